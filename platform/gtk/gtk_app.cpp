@@ -1,0 +1,181 @@
+#include "platform/gtk/gtk_app.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <mutex>
+
+#include "platform/fatal.h"
+#include "platform/gtk/gtk_loop.h"
+#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/local_scheme.h"
+
+namespace vemra::platform {
+namespace gtk {
+
+class GtkAppImpl : public App {
+ public:
+  explicit GtkAppImpl(GtkAppOptions options) : options_(std::move(options)) {}
+  ~GtkAppImpl() override {
+    if (web_context_) g_object_unref(web_context_);
+  }
+
+  Status init();
+  int run();
+
+  const context::AppContext& context() const override { return options_.context; }
+  Result<WindowHandle> build_window(const WindowOptions& options) override;
+  WindowHandle window(std::string_view label) override;
+  bool emit(std::string_view event, const nlohmann::json& payload) override;
+  bool exit(int code) override;
+
+ private:
+  Result<WindowHandle> build_on_loop(const WindowOptions& options);
+  void forget_window(const std::string& label);
+
+  GtkAppOptions options_;
+  WebKitWebContext* web_context_ = nullptr;
+  std::mutex windows_mutex_;
+  std::map<std::string, std::shared_ptr<GtkWindowImpl>, std::less<>> windows_;
+  int exit_code_ = 0;
+  bool quit_requested_ = false;
+};
+
+Status GtkAppImpl::init() {
+  if (!gtk_init_check(nullptr, nullptr)) return error("cannot open the display");
+  const std::string& id = options_.context.config.identifier;
+  // GTK's own start-up sets the window class from the program name; the desktop entry's
+  // StartupWMClass is the identifier itself.
+  gdk_set_program_class(id.c_str());
+  // The per-user folders of the web view's data are named after the identifier.
+  std::string data_dir = std::string(g_get_user_data_dir()) + "/" + id;
+  std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + id;
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  web_context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  register_local_scheme(web_context_, &options_.context.assets);
+  return ok_status();
+}
+
+Result<WindowHandle> GtkAppImpl::build_window(const WindowOptions& options) {
+  return EventLoop::instance().run<WindowHandle>([this, options] { return build_on_loop(options); });
+}
+
+Result<WindowHandle> GtkAppImpl::build_on_loop(const WindowOptions& options) {
+  {
+    std::lock_guard lock(windows_mutex_);
+    if (windows_.count(options.label)) return error("a window labelled '" + options.label + "' already exists");
+  }
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const std::string& script : options_.context.page_api_scripts) {
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  }
+  if (!options.init_script.empty()) {
+    WebKitUserScript* user_script = webkit_user_script_new(
+        options.init_script.c_str(),
+        options.init_script_main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  }
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                            "user-content-manager", content, nullptr));
+  g_object_unref(content);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
+  const auto& icon = options_.context.default_window_icon;
+  if (icon.width > 0 && icon.rgba.size() == static_cast<std::size_t>(icon.width * icon.height * 4)) {
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                                  icon.width * 4);
+    gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+    g_object_unref(pixbuf);
+    g_bytes_unref(bytes);
+  }
+  if (options.inner_size)
+    gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(options.inner_size->width),
+                                static_cast<int>(options.inner_size->height));
+  if (options.min_inner_size)
+    gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(options.min_inner_size->width),
+                                static_cast<int>(options.min_inner_size->height));
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  if (options.maximized) gtk_window_maximize(GTK_WINDOW(window));
+
+  auto handle = std::make_shared<GtkWindowImpl>(options.label, window, view);
+  handle->attach([this](const std::string& label) { forget_window(label); });
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.emplace(options.label, handle);
+  }
+
+  std::string address = options.url;
+  if (!options.local_page.empty()) address = std::string(kLocalOrigin) + "/" + options.local_page;
+  webkit_web_view_load_uri(view, address.c_str());
+  if (options.visible) {
+    gtk_widget_show_all(window);
+    if (options.focused) gtk_window_present(GTK_WINDOW(window));
+  }
+  return WindowHandle(handle);
+}
+
+void GtkAppImpl::forget_window(const std::string& label) {
+  bool last = false;
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.erase(label);
+    last = windows_.empty();
+  }
+  // The process lives as long as one of its windows does.
+  if (last) exit(0);
+}
+
+WindowHandle GtkAppImpl::window(std::string_view label) {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end() || !it->second->alive()) return nullptr;
+  return it->second;
+}
+
+bool GtkAppImpl::emit(std::string_view, const nlohmann::json&) {
+  // Pages receive events once the command channel is in place.
+  return false;
+}
+
+bool GtkAppImpl::exit(int code) {
+  return EventLoop::instance().post([this, code] {
+    if (quit_requested_) return;  // the first request decides the exit code
+    quit_requested_ = true;
+    exit_code_ = code;
+    gtk_main_quit();
+  });
+}
+
+int GtkAppImpl::run() {
+  EventLoop::instance().start();
+  EventLoop::instance().post([this] {
+    if (!options_.setup) return;
+    Status status = options_.setup(*this);
+    if (!status) fatal(status.error());
+  });
+  gtk_main();
+  EventLoop::instance().stop_and_drain();
+  return exit_code_;
+}
+
+}  // namespace gtk
+
+Result<int> run_gtk_app(GtkAppOptions options) {
+  auto app = std::make_unique<gtk::GtkAppImpl>(std::move(options));
+  Status status = app->init();
+  if (!status) return CommandError{status.error()};
+  return app->run();
+}
+
+}  // namespace vemra::platform

@@ -1,0 +1,206 @@
+#include "platform/gtk/gtk_window.h"
+
+#include "platform/gtk/gtk_loop.h"
+#include "platform/gtk/web_error_status.h"
+
+namespace vemra::platform::gtk {
+namespace {
+
+constexpr const char* kWindowGone = "the window is gone";
+
+}  // namespace
+
+GtkWindowImpl::GtkWindowImpl(std::string label, GtkWidget* window, WebKitWebView* view)
+    : label_(std::move(label)), window_(window), view_(view) {}
+
+GtkWindowImpl::~GtkWindowImpl() = default;
+
+void GtkWindowImpl::attach(std::function<void(const std::string&)> on_destroyed) {
+  on_destroyed_ = std::move(on_destroyed);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed_signal), this);
+  g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed_signal), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+}
+
+Status GtkWindowImpl::on_loop(std::function<Status()> op) {
+  // Keep the object alive until the loop has run the operation.
+  auto self = shared_from_this();
+  return EventLoop::instance().run<Done>([self, op = std::move(op)]() -> Status {
+    if (!self->alive_) return error(kWindowGone);
+    return op();
+  });
+}
+
+Result<std::string> GtkWindowImpl::current_url() {
+  auto self = shared_from_this();
+  return EventLoop::instance().run<std::string>([self]() -> Result<std::string> {
+    if (!self->alive_) return error(kWindowGone);
+    const char* uri = webkit_web_view_get_uri(self->view_);
+    return std::string(uri ? uri : "");
+  });
+}
+
+Status GtkWindowImpl::show() {
+  return on_loop([this] {
+    gtk_widget_show_all(window_);
+    return ok_status();
+  });
+}
+
+Status GtkWindowImpl::focus() {
+  return on_loop([this] {
+    gtk_window_present(GTK_WINDOW(window_));
+    return ok_status();
+  });
+}
+
+Status GtkWindowImpl::close() {
+  return on_loop([this] {
+    gtk_window_close(GTK_WINDOW(window_));
+    return ok_status();
+  });
+}
+
+Status GtkWindowImpl::set_decorated(bool decorated) {
+  return on_loop([this, decorated] {
+    gtk_window_set_decorated(GTK_WINDOW(window_), decorated);
+    return ok_status();
+  });
+}
+
+Status GtkWindowImpl::maximize() {
+  return on_loop([this] {
+    gtk_window_maximize(GTK_WINDOW(window_));
+    return ok_status();
+  });
+}
+
+Status GtkWindowImpl::unmaximize() {
+  return on_loop([this] {
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+    return ok_status();
+  });
+}
+
+Status GtkWindowImpl::set_fullscreen(bool fullscreen) {
+  return on_loop([this, fullscreen] {
+    if (fullscreen)
+      gtk_window_fullscreen(GTK_WINDOW(window_));
+    else
+      gtk_window_unfullscreen(GTK_WINDOW(window_));
+    return ok_status();
+  });
+}
+
+Status GtkWindowImpl::set_inner_size(Size size) {
+  return on_loop([this, size] {
+    gtk_window_resize(GTK_WINDOW(window_), static_cast<int>(size.width), static_cast<int>(size.height));
+    return ok_status();
+  });
+}
+
+Status GtkWindowImpl::center() {
+  return on_loop([this]() -> Status {
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                     : gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return error("no monitor to centre the window on");
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0, height = 0;
+    // The size asked for last, which the window manager may not have applied yet.
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+    return ok_status();
+  });
+}
+
+Status GtkWindowImpl::clear_browsing_data() {
+  return on_loop([this] {
+    WebKitWebsiteDataManager* manager = webkit_web_view_get_website_data_manager(view_);
+    webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
+    return ok_status();
+  });
+}
+
+Status GtkWindowImpl::navigate(const std::string& url) {
+  return on_loop([this, url] {
+    webkit_web_view_load_uri(view_, url.c_str());
+    return ok_status();
+  });
+}
+
+Status GtkWindowImpl::load_alternate_html(const std::string& html, const std::string& content_url) {
+  return on_loop([this, html, content_url] {
+    webkit_web_view_load_alternate_html(view_, html.c_str(), content_url.c_str(), nullptr);
+    return ok_status();
+  });
+}
+
+void GtkWindowImpl::on_load_failed(LoadFailedHandler handler) {
+  auto self = shared_from_this();
+  (void)EventLoop::instance().run<Done>([self, handler = std::move(handler)]() mutable -> Status {
+    self->load_failed_ = std::move(handler);
+    return ok_status();
+  });
+}
+
+void GtkWindowImpl::on_event(EventHandler handler) {
+  auto self = shared_from_this();
+  (void)EventLoop::instance().run<Done>([self, handler = std::move(handler)]() mutable -> Status {
+    self->event_handlers_.push_back(std::move(handler));
+    return ok_status();
+  });
+}
+
+bool GtkWindowImpl::report_load_failure(const LoadFailure& failure) {
+  if (!load_failed_) return false;
+  return load_failed_(*this, failure);
+}
+
+void GtkWindowImpl::dispatch_event(WindowEventKind kind) {
+  // A handler may add handlers; iterate over a copy.
+  auto handlers = event_handlers_;
+  for (auto& handler : handlers) handler(WindowEvent{kind});
+}
+
+gboolean GtkWindowImpl::on_load_failed_signal(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err,
+                                              gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  return window->report_load_failure(LoadFailure{uri ? uri : "", web_error_status(err)});
+}
+
+gboolean GtkWindowImpl::on_tls_failed_signal(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                             GTlsCertificateFlags flags, gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  if (!window->load_failed_) return FALSE;
+  // Handled here in full, so the generic failure signal does not report it a second time.
+  window->report_load_failure(LoadFailure{uri ? uri : "", web_error_status(flags)});
+  return TRUE;
+}
+
+gboolean GtkWindowImpl::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkWindowImpl*>(self)->dispatch_event(WindowEventKind::FocusGained);
+  return FALSE;
+}
+
+gboolean GtkWindowImpl::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkWindowImpl*>(self)->dispatch_event(WindowEventKind::FocusLost);
+  return FALSE;
+}
+
+void GtkWindowImpl::on_destroy(GtkWidget*, gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  window->alive_ = false;
+  window->dispatch_event(WindowEventKind::Destroyed);
+  // The callback may drop the last handle of this object: nothing of it is used afterwards.
+  auto callback = window->on_destroyed_;
+  std::string label = window->label_;
+  if (callback) callback(label);
+}
+
+}  // namespace vemra::platform::gtk

@@ -1,0 +1,32 @@
+// The operating-system services the shell needs, in the shape its Windows build uses them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vemra::platform {
+
+// The user's interface language as a Windows language id (primary language in the low ten
+// bits), read from LC_ALL, LC_MESSAGES and LANG in that order: "fa_IR.UTF-8" gives 0x0429,
+// "en_US" 0x0409, "ar" 0x0401. No locale, "C" and "POSIX" read as English; an unknown language
+// gives 0 (neutral).
+std::uint16_t user_default_ui_language();
+std::uint16_t windows_language_id(std::string_view locale);
+
+// Names the program after the application identifier so the desktop groups its windows under
+// the identifier's .desktop file (program name and window class).
+void set_application_identity(const std::string& identifier);
+
+std::filesystem::path temp_dir();
+
+// The running program's own executable.
+std::optional<std::filesystem::path> current_executable();
+
+// Bytes from the operating system's random generator; throws when it cannot deliver.
+void os_random_bytes(std::uint8_t* out, std::size_t size);
+
+}  // namespace vemra::platform

@@ -1,0 +1,44 @@
+#include "platform/url.h"
+
+#include <boost/url/parse.hpp>
+#include <boost/url/url.hpp>
+
+namespace vemra::platform {
+namespace {
+
+std::optional<std::uint16_t> default_port(std::string_view scheme) {
+  if (scheme == "http" || scheme == "ws") return 80;
+  if (scheme == "https" || scheme == "wss") return 443;
+  return std::nullopt;
+}
+
+bool is_special(std::string_view scheme) { return default_port(scheme).has_value(); }
+
+}  // namespace
+
+std::optional<ParsedUrl> parse_url(std::string_view text) {
+  auto parsed = boost::urls::parse_uri(text);
+  if (!parsed) return std::nullopt;
+  boost::urls::url url(*parsed);
+  url.normalize();
+  ParsedUrl out;
+  out.scheme = std::string(url.scheme());
+  bool special = is_special(out.scheme);
+  if (url.has_authority()) out.host = std::string(url.encoded_host());
+  if (special && (!out.host || out.host->empty())) return std::nullopt;
+  if (url.has_port()) {
+    std::string_view digits = url.port();
+    bool fits = digits.empty() || url.port_number() != 0 || digits.find_first_not_of('0') == digits.npos;
+    if (!fits) return std::nullopt;  // beyond 65535
+    if (digits.empty() || default_port(out.scheme) == url.port_number()) {
+      url.remove_port();
+    } else {
+      out.port = url.port_number();
+    }
+  }
+  if (special && url.encoded_path().empty()) url.set_encoded_path("/");
+  out.serialized = std::string(url.buffer());
+  return out;
+}
+
+}  // namespace vemra::platform
