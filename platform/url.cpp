@@ -28,15 +28,18 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
   if (special && (!out.host || out.host->empty())) return std::nullopt;
   if (url.has_port()) {
     std::string_view digits = url.port();
-    bool fits = digits.empty() || url.port_number() != 0 || digits.find_first_not_of('0') == digits.npos;
-    if (!fits) return std::nullopt;  // beyond 65535
-    if (digits.empty() || default_port(out.scheme) == url.port_number()) {
+    unsigned long value = 0;
+    for (char c : digits) {
+      value = value * 10 + static_cast<unsigned long>(c - '0');
+      if (value > 65535) return std::nullopt;
+    }
+    if (digits.empty() || default_port(out.scheme) == value) {
       url.remove_port();
     } else {
-      out.port = url.port_number();
+      out.port = static_cast<std::uint16_t>(value);
     }
   }
-  if (special && url.encoded_path().empty()) url.set_encoded_path("/");
+  if (special && url.encoded_path().empty()) url.set_path_absolute(true);
   out.serialized = std::string(url.buffer());
   return out;
 }
