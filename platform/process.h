@@ -1,0 +1,56 @@
+// Child processes started from an argv vector, never through a shell. Every function may be
+// called from several threads at once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace vemra::platform {
+
+enum class Input {
+  inherit,      // the shell's own standard input
+  null_device,  // reads end at once
+  closed,       // no descriptor 0 at all
+};
+
+enum class Output {
+  inherit,      // the shell's own stream
+  null_device,  // discarded
+  capture,      // collected in full until the child ends (run_process only)
+};
+
+struct ProcessOptions {
+  Input stdin_mode = Input::inherit;
+  Output stdout_mode = Output::inherit;
+  Output stderr_mode = Output::inherit;
+  // The Windows build starts such children without a console window; nothing to do here,
+  // the flag is kept so callers say what they ask for on every platform.
+  bool no_console = false;
+};
+
+struct ProcessOutput {
+  int exit_code = 0;
+  std::string stdout_text;  // empty unless captured
+  std::string stderr_text;  // empty unless captured
+};
+
+// Exit codes: the child's own code (0-255); a child ended by a signal answers 128 + the signal
+// number, as a POSIX shell reports it (SIGKILL gives 137).
+//
+// argv[0] is the program: a name without '/' is looked up on PATH, like posix_spawnp. A start
+// failure (missing program, not executable, empty argv) answers the OS error text of
+// os_error_text(), e.g. "No such file or directory (os error 2)".
+
+// Starts the program, waits for it, and answers its exit code and captured output.
+Result<ProcessOutput> run_process(const std::vector<std::string>& argv, const ProcessOptions& options);
+
+// Starts the program and waits for its exit code. Capture modes act as null_device.
+Result<int> run_and_wait(const std::vector<std::string>& argv, const ProcessOptions& options);
+
+// Starts the program and returns without waiting; the child is reaped when it ends, so no
+// zombie is left behind. Capture modes act as null_device.
+Status start_detached(const std::vector<std::string>& argv, const ProcessOptions& options);
+
+}  // namespace vemra::platform
