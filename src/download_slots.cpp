@@ -1,0 +1,341 @@
+#include "src/download_slots.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "platform/os_error.h"
+
+namespace vemra {
+namespace fs = std::filesystem;
+
+// --- the slot lock ---------------------------------------------------------------------------
+
+DownloadSlot::Guard::Guard(DownloadSlot& slot, std::unique_lock<std::mutex> lock)
+    : slot_(&slot), lock_(std::move(lock)), exceptions_at_entry_(std::uncaught_exceptions()) {}
+
+DownloadSlot::Guard::~Guard() {
+  // Leaving by an exception: whatever the holder was doing to the state is half done.
+  if (lock_.owns_lock() && std::uncaught_exceptions() > exceptions_at_entry_) slot_->poisoned_ = true;
+}
+
+Result<DownloadSlot::Guard> DownloadSlot::lock() {
+  std::unique_lock lock(mutex_);
+  if (poisoned_) return error("state poisoned");
+  return Guard(*this, std::move(lock));
+}
+
+bool DownloadSlot::poisoned() const {
+  std::lock_guard lock(mutex_);
+  return poisoned_;
+}
+
+// --- progress ---------------------------------------------------------------------------------
+
+std::int32_t update_percent(std::uint64_t received, std::uint64_t total) {
+  if (total == 0) return -1;
+  double percent = std::round(static_cast<double>(received) / static_cast<double>(total) * 100.0);
+  return percent >= 100.0 ? 100 : static_cast<std::int32_t>(percent);
+}
+
+UpdateProgress update_progress(std::uint64_t received, std::uint64_t total) {
+  return {.received = received, .total = total, .percent = update_percent(received, total)};
+}
+
+nlohmann::ordered_json update_progress_payload(const UpdateProgress& progress) {
+  nlohmann::ordered_json payload;
+  payload["received"] = progress.received;
+  payload["total"] = progress.total;
+  payload["percent"] = progress.percent;
+  return payload;
+}
+
+// --- installer names --------------------------------------------------------------------------
+
+namespace {
+
+bool is_name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_';
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+Result<std::string> check_installer_name(std::string_view filename) {
+  std::size_t slash = filename.find_last_of("/\\");
+  std::string_view last = slash == std::string_view::npos ? filename : filename.substr(slash + 1);
+  std::string name;
+  for (char c : last) {
+    if (is_name_char(c)) name.push_back(c);
+  }
+  std::size_t first = name.find_first_not_of('.');
+  if (first == std::string::npos) return error("bad installer name");
+  name = name.substr(first, name.find_last_not_of('.') - first + 1);
+  if (name.size() > 128) return error("bad installer name");
+
+  std::string lowered(name);
+  for (char& c : lowered) c = ascii_lower(c);
+  for (std::string_view ending : {".exe", ".msi", ".appimage", ".deb"}) {
+    if (lowered.ends_with(ending)) return name;
+  }
+  return error("unsupported installer kind");
+}
+
+// --- base64 -----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint8_t kSkip = 0x80;  // tab, LF, CR, space
+constexpr std::uint8_t kEnd = 0x81;   // '='
+constexpr std::uint8_t kBad = 0xFF;
+// Set in a fast-path group whenever any of its four characters is not in the alphabet.
+constexpr std::uint32_t kGroupBad = 0x01FFFFFF;
+
+struct Base64Tables {
+  std::array<std::uint8_t, 256> value{};  // 0-63, or kSkip / kEnd / kBad
+  // Each character's 6 bits already in place in a little-endian group of 3 output bytes,
+  // so a group is four look-ups ORed together.
+  std::array<std::uint32_t, 256> d0{}, d1{}, d2{}, d3{};
+};
+
+constexpr Base64Tables make_base64_tables() {
+  Base64Tables t;
+  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t c = 0; c < 256; ++c) {
+    t.value[c] = kBad;
+    t.d0[c] = t.d1[c] = t.d2[c] = t.d3[c] = kGroupBad;
+  }
+  for (char c : {'\t', '\n', '\r', ' '}) t.value[static_cast<std::uint8_t>(c)] = kSkip;
+  t.value['='] = kEnd;
+  for (std::uint32_t v = 0; v < 64; ++v) {
+    auto c = static_cast<std::uint8_t>(alphabet[v]);
+    t.value[c] = static_cast<std::uint8_t>(v);
+    t.d0[c] = v << 2;
+    t.d1[c] = (v >> 4) | ((v & 0x0F) << 12);
+    t.d2[c] = ((v >> 2) << 8) | ((v & 0x03) << 22);
+    t.d3[c] = v << 16;
+  }
+  return t;
+}
+
+constexpr Base64Tables kBase64 = make_base64_tables();
+
+inline std::uint32_t decode_group(const std::uint8_t* p) {
+  return kBase64.d0[p[0]] | kBase64.d1[p[1]] | kBase64.d2[p[2]] | kBase64.d3[p[3]];
+}
+
+inline void put_group(std::uint8_t* out, std::uint32_t group) {
+  out[0] = static_cast<std::uint8_t>(group);
+  out[1] = static_cast<std::uint8_t>(group >> 8);
+  out[2] = static_cast<std::uint8_t>(group >> 16);
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+  std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto* const end = p + text.size();
+  std::uint8_t* out = bytes.data();
+  std::uint8_t* const out_end = bytes.data() + bytes.size();
+  std::uint32_t pending = 0;  // bits of the characters of an unfinished group
+  int in_group = 0;           // alphabet characters in `pending`
+
+  while (true) {
+    if (in_group == 0) {
+      // Clean input: whole groups without blanks, two at a time with one 8-byte store.
+      if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8 && out_end - out >= 8) {
+          std::uint32_t a = decode_group(p);
+          std::uint32_t b = decode_group(p + 4);
+          if ((a | b) >= 0x01000000) break;
+          std::uint64_t six = a | (static_cast<std::uint64_t>(b) << 24);
+          std::memcpy(out, &six, sizeof six);
+          out += 6;
+          p += 8;
+        }
+      }
+      while (end - p >= 4) {
+        std::uint32_t a = decode_group(p);
+        if (a >= 0x01000000) break;
+        put_group(out, a);
+        out += 3;
+        p += 4;
+      }
+    }
+    if (p == end) break;
+    // One character at a time until the next group boundary.
+    std::uint8_t v = kBase64.value[*p++];
+    if (v < 64) {
+      pending = (pending << 6) | v;
+      if (++in_group == 4) {
+        out[0] = static_cast<std::uint8_t>(pending >> 16);
+        out[1] = static_cast<std::uint8_t>(pending >> 8);
+        out[2] = static_cast<std::uint8_t>(pending);
+        out += 3;
+        pending = 0;
+        in_group = 0;
+      }
+    } else if (v == kEnd) {
+      break;
+    } else if (v != kSkip) {
+      return error("bad base64");
+    }
+  }
+  // Left-over bits that make no whole byte are dropped: 2 characters give 1 byte, 3 give 2.
+  if (in_group == 2) {
+    *out++ = static_cast<std::uint8_t>(pending >> 4);
+  } else if (in_group == 3) {
+    *out++ = static_cast<std::uint8_t>(pending >> 10);
+    *out++ = static_cast<std::uint8_t>(pending >> 2);
+  }
+  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+  return bytes;
+}
+
+// --- paths ------------------------------------------------------------------------------------
+
+std::string path_text(const fs::path& path) {
+  const std::string& raw = path.native();
+  std::string text;
+  text.reserve(raw.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(raw.data());
+  std::size_t n = raw.size();
+  for (std::size_t i = 0; i < n;) {
+    unsigned char c = s[i];
+    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool valid = length > 0 && i + length <= n;
+    for (std::size_t k = 1; valid && k < length; ++k) valid = (s[i + k] & 0xC0) == 0x80;
+    if (valid && length > 1) {
+      std::uint32_t cp = c & (0x7F >> length);
+      for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+      constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+      valid = cp >= kMin[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    }
+    if (valid) {
+      text.append(raw, i, length);
+      i += length;
+    } else {
+      text += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return text;
+}
+
+// --- begin, chunk, cancel ---------------------------------------------------------------------
+
+namespace {
+
+CommandError os_failure(int error_number) { return error(platform::os_error_text(error_number)); }
+
+// The OS temporary folder is shared by every user on Linux: the slot's folder must be ours
+// alone, or another user could swap the installer between download and install.
+Status prepare_private_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder.parent_path(), ec);
+  if (ec) return os_failure(ec.value());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_failure(errno);
+  struct stat info;
+  if (::lstat(folder.c_str(), &info) != 0) return os_failure(errno);
+  if (!S_ISDIR(info.st_mode)) return os_failure(ENOTDIR);
+  if (info.st_uid != ::geteuid()) return os_failure(EACCES);
+  if ((info.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return os_failure(errno);
+  return ok_status();
+}
+
+CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_root, const char* folder_name,
+                             std::string_view filename, std::optional<std::uint64_t> total) {
+  auto name = check_installer_name(filename);
+  if (!name) return error(name.error());
+  fs::path folder = temp_root / folder_name;
+  if (auto ready = prepare_private_folder(folder); !ready) return error(ready.error());
+  fs::path file = folder / name.value();
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return os_failure(errno);
+  ::close(fd);
+
+  auto guard = slot.lock();
+  if (!guard) return error(guard.error());
+  guard.value().state() = DownloadState{.file_path = file, .total = total.value_or(0), .received = 0};
+  return nlohmann::json(path_text(file));
+}
+
+int append_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+Result<UpdateProgress> append_chunk(DownloadSlot& slot, std::string_view data) {
+  auto bytes = decode_base64(data);
+  if (!bytes) return error(bytes.error());
+  auto guard = slot.lock();
+  if (!guard) return error(guard.error());
+  DownloadState& state = guard.value().state();
+  if (!state.file_path) return error("no download in progress");
+  // Append only: a file removed behind our back is an error, not a fresh empty download.
+  int fd = ::open(state.file_path->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return os_failure(errno);
+  int failure = append_all(fd, bytes.value().data(), bytes.value().size());
+  if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+  if (failure) return os_failure(failure);
+  state.received += bytes.value().size();
+  return update_progress(state.received, state.total);
+}
+
+}  // namespace
+
+CommandResult vemra_update_begin(UpdateSlot& slot, const fs::path& temp_root, std::string_view filename,
+                                 std::optional<std::uint64_t> total) {
+  return begin_download(slot, temp_root, kUpdateFolder, filename, total);
+}
+
+CommandResult vemra_sibrel_begin(SibrelSlot& slot, const fs::path& temp_root, std::string_view filename,
+                                 std::optional<std::uint64_t> total) {
+  return begin_download(slot, temp_root, kSibrelFolder, filename, total);
+}
+
+CommandResult vemra_update_chunk(UpdateSlot& slot, std::string_view data, const EventEmitter& emit) {
+  auto progress = append_chunk(slot, data);
+  if (!progress) return error(progress.error());
+  // Sent with the lock released; a refused event does not fail the chunk.
+  if (emit) (void)emit(kUpdateProgressEvent, update_progress_payload(progress.value()));
+  return nlohmann::json(progress.value().received);
+}
+
+CommandResult vemra_sibrel_chunk(SibrelSlot& slot, std::string_view data) {
+  auto progress = append_chunk(slot, data);
+  if (!progress) return error(progress.error());
+  return nlohmann::json(progress.value().received);
+}
+
+CommandResult vemra_sibrel_cancel(SibrelSlot& slot) {
+  auto guard = slot.lock();
+  if (!guard) return error(guard.error());
+  DownloadState& state = guard.value().state();
+  if (auto file = std::exchange(state.file_path, std::nullopt)) {
+    std::error_code ignored;
+    fs::remove(*file, ignored);
+  }
+  state.total = 0;
+  state.received = 0;
+  return nlohmann::json(nullptr);
+}
+
+}  // namespace vemra

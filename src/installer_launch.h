@@ -1,0 +1,37 @@
+// How the shell starts installers: the program and arguments for a self-update and for an
+// add-on run, and the Windows command-line quoting their arguments go through there.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vemra {
+
+struct InstallerLaunch {
+  std::vector<std::string> argv;  // argv[0] is the program
+  bool no_console = false;        // CREATE_NO_WINDOW in the Windows build
+  bool needs_execute_bit = false; // the file itself is the program (an AppImage)
+};
+
+// The self-update launch, chosen by the file name lowered to ASCII: ".exe"/".msi" through
+// "cmd" "/C" "start" "" <path> "/S" "/UPDATE" "/R" without a console; ".appimage" the file
+// itself; anything else "xdg-open" <path>.
+InstallerLaunch update_launch(const std::filesystem::path& file);
+
+// The add-on run: "cmd" "/C" "start" "" "/wait" then "msiexec" "/i" <path> "/qn" for ".msi"
+// (by the whole path lowered), else <path> "/S"; without a console.
+InstallerLaunch sibrel_launch(const std::filesystem::path& file);
+
+// One argument as the MSVC runtime's CommandLineToArgvW reads it back: quoted when empty or
+// holding a space, tab or quote; quotes escaped; backslashes doubled only before a quote or
+// the closing quote.
+std::string quote_windows_argument(std::string_view argument);
+
+// A whole argv as one Windows command line, arguments quoted and joined by single spaces.
+// The Windows build hands this to CreateProcessW; on Linux each argument goes to the child as
+// it is.
+std::string windows_command_line(const std::vector<std::string>& argv);
+
+}  // namespace vemra
