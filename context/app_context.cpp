@@ -5,6 +5,9 @@
 #include "desktop-icons/default_window_icon.h"
 #include "vemra/build_config.h"
 
+extern const unsigned char vemra_page_api_js[];
+extern const std::size_t vemra_page_api_js_size;
+
 namespace vemra::context {
 
 AppConfig make_app_config() {
@@ -37,6 +40,11 @@ AppContext build_app_context(AssetTable assets) {
   context.assets = std::move(assets);
   icons::Rgba16 icon = icons::default_window_icon();
   context.default_window_icon = WindowIcon{icon.width, icon.height, {icon.rgba, icon.rgba + icon.size}};
+  // The page API exists because every page gets it as a global object.
+  if (context.config.global_page_api)
+    context.page_api_scripts.emplace_back(reinterpret_cast<const char*>(vemra_page_api_js), vemra_page_api_js_size);
+  context.manifests = build_manifest_table();
+  context.capability = build_capability_table(context.manifests);
   return context;
 }
 

@@ -7,6 +7,8 @@
 
 #include "context/app_config.h"
 #include "context/asset_table.h"
+#include "context/capability.h"
+#include "context/manifests.h"
 #include "context/package_identity.h"
 
 namespace vemra::context {
@@ -23,6 +25,8 @@ struct AppContext {
   WindowIcon default_window_icon;
   PackageIdentity package;
   std::vector<std::string> page_api_scripts;
+  ManifestTable manifests;
+  CapabilityTable capability;
 };
 
 // The shell's own configuration values; throws when the version text does not parse.

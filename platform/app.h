@@ -11,11 +11,22 @@
 #include <nlohmann/json.hpp>
 
 #include "context/app_context.h"
+#include "platform/event_registry.h"
 #include "platform/result.h"
 #include "platform/shared_state.h"
 #include "platform/window.h"
 
 namespace vemra::platform {
+
+struct MonitorInfo {
+  std::string name;
+  Size size;
+  Position position;
+  Size work_area_size;
+  Position work_area_position;
+  double scale_factor = 1;
+  bool primary = false;
+};
 
 struct WindowOptions {
   std::string label;
@@ -45,8 +56,18 @@ class App {
   virtual Result<WindowHandle> build_window(const WindowOptions& options) = 0;
   virtual WindowHandle window(std::string_view label) = 0;
 
-  // Sends an event to the pages of every window and to native listeners.
+  // The labels of the open windows, in the order they were opened.
+  virtual std::vector<std::string> window_labels() = 0;
+  virtual std::vector<MonitorInfo> monitors() = 0;
+  virtual std::optional<Position> cursor_position() = 0;
+  // Whether the desktop prefers a dark theme.
+  virtual bool prefers_dark_theme() = 0;
+
+  // Sends an event to the pages of every window that listens to it.
   virtual bool emit(std::string_view event, const nlohmann::json& payload) = 0;
+  // Sends an event to the pages of one window.
+  virtual bool emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) = 0;
+  EventRegistry& event_registry() { return events_; }
 
   // Asks the event loop to end with `code`; callable from any thread. False when the request
   // cannot be delivered (the loop is already gone).
@@ -54,6 +75,7 @@ class App {
 
  private:
   SharedState state_;
+  EventRegistry events_;
 };
 
 // Runs once on the event-loop thread when the loop is ready. An error is fatal.

@@ -1,5 +1,7 @@
 #include "platform/os.h"
 
+#include "platform/os_error.h"
+
 #include <glib.h>
 #include <gdk/gdk.h>
 #include <sys/random.h>
@@ -72,10 +74,10 @@ std::filesystem::path temp_dir() {
   return ec ? std::filesystem::path("/tmp") : dir;
 }
 
-std::optional<std::filesystem::path> current_executable() {
+Result<std::filesystem::path> current_executable() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
+  if (ec) return CommandError{os_error_text(ec.value())};
   return path;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace vemra::platform {
 
 // The user's interface language as a Windows language id (primary language in the low ten
@@ -23,8 +25,8 @@ void set_application_identity(const std::string& identifier);
 
 std::filesystem::path temp_dir();
 
-// The running program's own executable.
-std::optional<std::filesystem::path> current_executable();
+// The running program's own executable, or the operating system's error text.
+Result<std::filesystem::path> current_executable();
 
 // Bytes from the operating system's random generator; throws when it cannot deliver.
 void os_random_bytes(std::uint8_t* out, std::size_t size);

@@ -17,6 +17,22 @@ struct Size {
   bool operator==(const Size&) const = default;
 };
 
+struct Position {
+  double x = 0;
+  double y = 0;
+  bool operator==(const Position&) const = default;
+};
+
+// What a window is like now, in physical pixels.
+struct WindowState {
+  std::string title;
+  bool visible = false, focused = false, maximized = false, minimized = false, fullscreen = false;
+  bool decorated = true, resizable = true;
+  Size inner_size, outer_size;
+  Position inner_position, outer_position;
+  double scale_factor = 1;
+};
+
 enum class WindowEventKind { FocusGained, FocusLost, Destroyed };
 struct WindowEvent {
   WindowEventKind kind;
@@ -36,6 +52,8 @@ class Window {
   virtual std::string label() const = 0;
   // The web view's current address; fails once the window is gone.
   virtual Result<std::string> current_url() = 0;
+
+  virtual Result<WindowState> state() = 0;
 
   virtual Status show() = 0;
   virtual Status focus() = 0;

@@ -16,6 +16,7 @@
 #include "platform/invoke_key.h"
 #include "platform/os.h"
 #include "src/command_line_modes.h"
+#include "src/router.h"
 #include "src/setup_shell.h"
 #include "src/shell_services.h"
 #include "src/start_address.h"
@@ -76,6 +77,7 @@ void shell_main(int argc, char** argv) {
   platform::GtkAppOptions options{
       .context = std::move(app_context),
       .invoke_key = platform::make_invoke_key(),
+      .invoke_handler = dispatch_command,
       .setup = [title = std::move(title), start_address = std::move(start_address)](platform::App& app) {
         return setup_shell(app, title, start_address, default_shell_services());
       },

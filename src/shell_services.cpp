@@ -1,26 +1,17 @@
 #include "src/shell_services.h"
 
-#include <glib.h>
+#include "platform/process.h"
 
 namespace vemra::shell {
 namespace {
 
 std::optional<std::string> capture_stdout(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  gchar* out = nullptr;
-  GError* err = nullptr;
-  gboolean started = g_spawn_sync(nullptr, args.data(), nullptr,
-                                  static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
-                                  nullptr, nullptr, &out, nullptr, nullptr, &err);
-  if (!started) {
-    g_clear_error(&err);
-    return std::nullopt;
-  }
-  std::string text(out ? out : "");
-  g_free(out);
-  return text;
+  auto ran = platform::run_process(argv, platform::ProcessOptions{.stdin_mode = platform::Input::null_device,
+                                                                  .stdout_mode = platform::Output::capture,
+                                                                  .stderr_mode = platform::Output::null_device,
+                                                                  .no_console = true});
+  if (!ran) return std::nullopt;
+  return std::move(ran).value().stdout_text;
 }
 
 }  // namespace

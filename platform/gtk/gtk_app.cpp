@@ -6,7 +6,9 @@
 #include <map>
 #include <mutex>
 
+#include "platform/call_dispatch.h"
 #include "platform/fatal.h"
+#include "platform/gtk/gtk_invoke.h"
 #include "platform/gtk/gtk_loop.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/local_scheme.h"
@@ -27,17 +29,25 @@ class GtkAppImpl : public App {
   const context::AppContext& context() const override { return options_.context; }
   Result<WindowHandle> build_window(const WindowOptions& options) override;
   WindowHandle window(std::string_view label) override;
+  std::vector<std::string> window_labels() override;
+  std::vector<MonitorInfo> monitors() override;
+  std::optional<Position> cursor_position() override;
+  bool prefers_dark_theme() override;
   bool emit(std::string_view event, const nlohmann::json& payload) override;
+  bool emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) override;
   bool exit(int code) override;
 
  private:
   Result<WindowHandle> build_on_loop(const WindowOptions& options);
-  void forget_window(const std::string& label);
+  void forget_window(const std::string& label, const GtkWindowImpl* window);
+  void deliver_event(const std::string& label, std::string_view event, const nlohmann::json& payload);
 
   GtkAppOptions options_;
   WebKitWebContext* web_context_ = nullptr;
+  std::unique_ptr<InvokeChannel> channel_;
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<GtkWindowImpl>, std::less<>> windows_;
+  std::vector<std::string> opened_;  // labels in the order the windows were opened
   int exit_code_ = 0;
   bool quit_requested_ = false;
 };
@@ -56,6 +66,9 @@ Status GtkAppImpl::init() {
   web_context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   register_local_scheme(web_context_, &options_.context.assets);
+  const auto& api = options_.context.page_api_scripts;
+  channel_ = std::make_unique<InvokeChannel>(options_.invoke_key, api.empty() ? std::string() : api.front(),
+                                             [this](InvokeCall& call) { dispatch_call(*this, options_.invoke_handler, call); });
   return ok_status();
 }
 
@@ -69,13 +82,6 @@ Result<WindowHandle> GtkAppImpl::build_on_loop(const WindowOptions& options) {
     if (windows_.count(options.label)) return error("a window labelled '" + options.label + "' already exists");
   }
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  for (const std::string& script : options_.context.page_api_scripts) {
-    WebKitUserScript* user_script =
-        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, user_script);
-    webkit_user_script_unref(user_script);
-  }
   if (!options.init_script.empty()) {
     WebKitUserScript* user_script = webkit_user_script_new(
         options.init_script.c_str(),
@@ -86,7 +92,6 @@ Result<WindowHandle> GtkAppImpl::build_on_loop(const WindowOptions& options) {
   }
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
                                             "user-content-manager", content, nullptr));
-  g_object_unref(content);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
@@ -109,10 +114,15 @@ Result<WindowHandle> GtkAppImpl::build_on_loop(const WindowOptions& options) {
   if (options.maximized) gtk_window_maximize(GTK_WINDOW(window));
 
   auto handle = std::make_shared<GtkWindowImpl>(options.label, window, view);
-  handle->attach([this](const std::string& label) { forget_window(label); });
+  // The page API comes before the window's own init script, in every frame.
+  channel_->install(content, handle);
+  g_object_unref(content);
+  GtkWindowImpl* raw = handle.get();
+  handle->attach([this, raw](const std::string& label) { forget_window(label, raw); });
   {
     std::lock_guard lock(windows_mutex_);
     windows_.emplace(options.label, handle);
+    opened_.push_back(options.label);
   }
 
   std::string address = options.url;
@@ -125,11 +135,14 @@ Result<WindowHandle> GtkAppImpl::build_on_loop(const WindowOptions& options) {
   return WindowHandle(handle);
 }
 
-void GtkAppImpl::forget_window(const std::string& label) {
+void GtkAppImpl::forget_window(const std::string& label, const GtkWindowImpl* window) {
+  channel_->abandon(window);
+  event_registry().forget_window(label);
   bool last = false;
   {
     std::lock_guard lock(windows_mutex_);
     windows_.erase(label);
+    std::erase(opened_, label);
     last = windows_.empty();
   }
   // The process lives as long as one of its windows does.
@@ -143,9 +156,87 @@ WindowHandle GtkAppImpl::window(std::string_view label) {
   return it->second;
 }
 
-bool GtkAppImpl::emit(std::string_view, const nlohmann::json&) {
-  // Pages receive events once the command channel is in place.
-  return false;
+std::vector<std::string> GtkAppImpl::window_labels() {
+  std::lock_guard lock(windows_mutex_);
+  return opened_;
+}
+
+std::vector<MonitorInfo> GtkAppImpl::monitors() {
+  auto listed = EventLoop::instance().run<std::vector<MonitorInfo>>([]() -> Result<std::vector<MonitorInfo>> {
+    std::vector<MonitorInfo> monitors;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return monitors;
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+      GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+      const double scale = gdk_monitor_get_scale_factor(monitor);
+      GdkRectangle area, work;
+      gdk_monitor_get_geometry(monitor, &area);
+      gdk_monitor_get_workarea(monitor, &work);
+      const char* model = gdk_monitor_get_model(monitor);
+      monitors.push_back(MonitorInfo{
+          .name = model ? model : "",
+          .size = {area.width * scale, area.height * scale},
+          .position = {area.x * scale, area.y * scale},
+          .work_area_size = {work.width * scale, work.height * scale},
+          .work_area_position = {work.x * scale, work.y * scale},
+          .scale_factor = scale,
+          .primary = monitor == primary || (!primary && i == 0),
+      });
+    }
+    return monitors;
+  });
+  return listed ? listed.value() : std::vector<MonitorInfo>{};
+}
+
+std::optional<Position> GtkAppImpl::cursor_position() {
+  auto found = EventLoop::instance().run<Position>([]() -> Result<Position> {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return error("no pointer");
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return Position{static_cast<double>(x), static_cast<double>(y)};
+  });
+  if (!found) return std::nullopt;
+  return found.value();
+}
+
+bool GtkAppImpl::prefers_dark_theme() {
+  auto dark = EventLoop::instance().run<bool>([]() -> Result<bool> {
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean prefer = FALSE;
+    if (settings) g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer, nullptr);
+    return static_cast<bool>(prefer);
+  });
+  return dark && dark.value();
+}
+
+bool GtkAppImpl::emit(std::string_view event, const nlohmann::json& payload) {
+  std::string name(event);
+  return EventLoop::instance().post([this, name, payload] {
+    for (const std::string& label : event_registry().windows_listening(name)) deliver_event(label, name, payload);
+  });
+}
+
+bool GtkAppImpl::emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) {
+  std::string target(label), name(event);
+  return EventLoop::instance().post([this, target, name, payload] { deliver_event(target, name, payload); });
+}
+
+void GtkAppImpl::deliver_event(const std::string& label, std::string_view event, const nlohmann::json& payload) {
+  std::shared_ptr<GtkWindowImpl> target;
+  {
+    std::lock_guard lock(windows_mutex_);
+    auto it = windows_.find(label);
+    if (it == windows_.end() || !it->second->alive()) return;
+    target = it->second;
+  }
+  std::string script = "window.__SHELL_INTERNALS__&&window.__SHELL_INTERNALS__.dispatch(" +
+                       nlohmann::json(std::string(event)).dump() + "," + payload.dump() + ")";
+  webkit_web_view_evaluate_javascript(target->web_view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
 bool GtkAppImpl::exit(int code) {

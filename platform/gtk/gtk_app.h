@@ -5,6 +5,7 @@
 
 #include "context/app_context.h"
 #include "platform/app.h"
+#include "platform/invoke.h"
 
 namespace vemra::platform {
 
@@ -15,6 +16,7 @@ inline constexpr const char* kLocalOrigin = "vemrashell://localhost";
 struct GtkAppOptions {
   context::AppContext context;
   std::string invoke_key;
+  InvokeHandler invoke_handler;
   SetupHook setup;
 };
 

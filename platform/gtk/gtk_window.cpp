@@ -42,6 +42,41 @@ Result<std::string> GtkWindowImpl::current_url() {
   });
 }
 
+Result<WindowState> GtkWindowImpl::state() {
+  auto self = shared_from_this();
+  return EventLoop::instance().run<WindowState>([self]() -> Result<WindowState> {
+    if (!self->alive_) return error(kWindowGone);
+    GtkWindow* window = GTK_WINDOW(self->window_);
+    WindowState state;
+    const char* title = gtk_window_get_title(window);
+    state.title = title ? title : "";
+    state.visible = gtk_widget_get_visible(self->window_);
+    state.focused = gtk_window_is_active(window);
+    state.decorated = gtk_window_get_decorated(window);
+    state.resizable = gtk_window_get_resizable(window);
+    state.scale_factor = gtk_widget_get_scale_factor(self->window_);
+    const double scale = state.scale_factor;
+    int width = 0, height = 0;
+    gtk_window_get_size(window, &width, &height);
+    state.inner_size = {width * scale, height * scale};
+    state.outer_size = state.inner_size;
+    if (GdkWindow* gdk = gtk_widget_get_window(self->window_)) {
+      GdkWindowState flags = gdk_window_get_state(gdk);
+      state.maximized = flags & GDK_WINDOW_STATE_MAXIMIZED;
+      state.minimized = flags & GDK_WINDOW_STATE_ICONIFIED;
+      state.fullscreen = flags & GDK_WINDOW_STATE_FULLSCREEN;
+      int x = 0, y = 0;
+      gdk_window_get_origin(gdk, &x, &y);
+      state.inner_position = {x * scale, y * scale};
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk, &frame);
+      state.outer_position = {frame.x * scale, frame.y * scale};
+      state.outer_size = {frame.width * scale, frame.height * scale};
+    }
+    return state;
+  });
+}
+
 Status GtkWindowImpl::show() {
   return on_loop([this] {
     gtk_widget_show_all(window_);

@@ -25,6 +25,7 @@ class GtkWindowImpl : public Window, public std::enable_shared_from_this<GtkWind
 
   std::string label() const override { return label_; }
   Result<std::string> current_url() override;
+  Result<WindowState> state() override;
   Status show() override;
   Status focus() override;
   Status close() override;

@@ -29,6 +29,20 @@ Result<std::string> MemoryWindow::current_url() {
   return state_.url;
 }
 
+Result<WindowState> MemoryWindow::state() {
+  std::lock_guard lock(mutex_);
+  if (state_.closed) return error("the window is gone");
+  WindowState state;
+  state.title = state_.options.title;
+  state.visible = state_.visible;
+  state.focused = state_.focused;
+  state.maximized = state_.maximized;
+  state.fullscreen = state_.fullscreen;
+  state.decorated = state_.decorated;
+  state.inner_size = state.outer_size = state_.inner_size;
+  return state;
+}
+
 Status MemoryWindow::show() { return record("show", [this] { state_.visible = true; }); }
 Status MemoryWindow::focus() { return record("focus", [this] { state_.focused = true; }); }
 Status MemoryWindow::close() { return record("close", [this] { state_.closed = true; }); }
@@ -105,10 +119,24 @@ Result<WindowHandle> MemoryApp::build_window(const WindowOptions& options) {
     return error("a window labelled '" + options.label + "' already exists");
   auto window = std::make_shared<MemoryWindow>(options.label, options);
   windows_[options.label] = window;
+  std::erase(opened_, options.label);
+  opened_.push_back(options.label);
   return WindowHandle(window);
 }
 
 WindowHandle MemoryApp::window(std::string_view label) { return memory_window(label); }
+
+std::vector<std::string> MemoryApp::window_labels() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> open;
+  for (const auto& label : opened_)
+    if (!windows_.at(label)->snapshot().closed) open.push_back(label);
+  return open;
+}
+
+std::vector<MonitorInfo> MemoryApp::monitors() {
+  return {MonitorInfo{.name = "memory", .size = {1920, 1080}, .work_area_size = {1920, 1080}, .primary = true}};
+}
 
 std::shared_ptr<MemoryWindow> MemoryApp::memory_window(std::string_view label) {
   std::lock_guard lock(mutex_);
@@ -119,7 +147,13 @@ std::shared_ptr<MemoryWindow> MemoryApp::memory_window(std::string_view label) {
 
 bool MemoryApp::emit(std::string_view event, const nlohmann::json& payload) {
   std::lock_guard lock(mutex_);
-  emitted_.push_back(Emitted{std::string(event), payload});
+  emitted_.push_back(Emitted{std::string(event), payload, ""});
+  return true;
+}
+
+bool MemoryApp::emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) {
+  std::lock_guard lock(mutex_);
+  emitted_.push_back(Emitted{std::string(event), payload, std::string(label)});
   return true;
 }
 

@@ -17,6 +17,7 @@ class MemoryWindow : public Window {
 
   std::string label() const override { return label_; }
   Result<std::string> current_url() override;
+  Result<WindowState> state() override;
   Status show() override;
   Status focus() override;
   Status close() override;
@@ -68,12 +69,18 @@ class MemoryApp : public App {
   const context::AppContext& context() const override { return context_; }
   Result<WindowHandle> build_window(const WindowOptions& options) override;
   WindowHandle window(std::string_view label) override;
+  std::vector<std::string> window_labels() override;
+  std::vector<MonitorInfo> monitors() override;
+  std::optional<Position> cursor_position() override { return std::nullopt; }
+  bool prefers_dark_theme() override { return false; }
   bool emit(std::string_view event, const nlohmann::json& payload) override;
+  bool emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) override;
   bool exit(int code) override;
 
   struct Emitted {
     std::string event;
     nlohmann::json payload;
+    std::string target;  // empty for every window
   };
   std::vector<Emitted> emitted() const;
   std::vector<int> exit_requests() const;
@@ -85,6 +92,7 @@ class MemoryApp : public App {
   context::AppContext context_;
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<MemoryWindow>, std::less<>> windows_;
+  std::vector<std::string> opened_;
   std::vector<Emitted> emitted_;
   std::vector<int> exits_;
   std::string build_failure_;

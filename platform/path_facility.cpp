@@ -1,0 +1,109 @@
+#include "platform/path_facility.h"
+
+#include <glib.h>
+
+#include <filesystem>
+#include <map>
+
+#include "platform/app.h"
+#include "platform/facility_args.h"
+#include "platform/os.h"
+
+namespace vemra::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::optional<fs::path> user_dir(GUserDirectory which) {
+  const char* dir = g_get_user_special_dir(which);
+  if (!dir) return std::nullopt;
+  return fs::path(dir);
+}
+
+// The base folders pages may ask for, by name.
+std::optional<fs::path> base_directory(App& app, std::string_view name) {
+  const std::string id = app.context().config.identifier;
+  if (name == "home") return fs::path(g_get_home_dir());
+  if (name == "temp") return temp_dir();
+  if (name == "data" || name == "local_data") return fs::path(g_get_user_data_dir());
+  if (name == "config") return fs::path(g_get_user_config_dir());
+  if (name == "cache") return fs::path(g_get_user_cache_dir());
+  if (name == "app_data" || name == "app_local_data") return fs::path(g_get_user_data_dir()) / id;
+  if (name == "app_config") return fs::path(g_get_user_config_dir()) / id;
+  if (name == "app_cache") return fs::path(g_get_user_cache_dir()) / id;
+  if (name == "runtime") return fs::path(g_get_user_runtime_dir());
+  if (name == "desktop") return user_dir(G_USER_DIRECTORY_DESKTOP);
+  if (name == "document") return user_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (name == "download") return user_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (name == "picture") return user_dir(G_USER_DIRECTORY_PICTURES);
+  if (name == "video") return user_dir(G_USER_DIRECTORY_VIDEOS);
+  if (name == "audio") return user_dir(G_USER_DIRECTORY_MUSIC);
+  if (name == "public") return user_dir(G_USER_DIRECTORY_PUBLIC_SHARE);
+  if (name == "template") return user_dir(G_USER_DIRECTORY_TEMPLATES);
+  if (name == "resource" || name == "executable") {
+    auto exe = current_executable();
+    if (exe) return exe.value().parent_path();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> text_list(const InvokeCall& call, const char* key) {
+  if (!call.args.is_object() || !call.args.contains(key) || !call.args[key].is_array()) return std::nullopt;
+  std::vector<std::string> items;
+  for (const auto& item : call.args[key]) {
+    if (!item.is_string()) return std::nullopt;
+    items.push_back(item.get<std::string>());
+  }
+  return items;
+}
+
+std::string normalized(const fs::path& path) {
+  std::string text = path.lexically_normal().string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text.empty() ? "." : text;
+}
+
+}  // namespace
+
+void call_path(App& app, InvokeCall& call, std::string_view command) {
+  if (command == "resolve_directory") {
+    auto name = facility_text_arg(call, "directory");
+    if (!name) return reject_missing(call, "directory");
+    auto base = base_directory(app, *name);
+    if (!base) return call.responder.reject("unknown or unavailable base directory: " + *name);
+    auto sub = facility_text_arg(call, "path");
+    return call.responder.resolve(normalized(sub ? *base / *sub : *base));
+  }
+  if (command == "join" || command == "resolve") {
+    auto parts = text_list(call, "paths");
+    if (!parts) return reject_missing(call, "paths");
+    fs::path joined = command == "resolve" ? fs::current_path() : fs::path();
+    for (const auto& part : *parts) joined /= part;
+    return call.responder.resolve(normalized(joined));
+  }
+  auto text = facility_text_arg(call, "path");
+  if (!text) return reject_missing(call, "path");
+  const fs::path path(*text);
+  if (command == "normalize") return call.responder.resolve(normalized(path));
+  if (command == "is_absolute") return call.responder.resolve(path.is_absolute());
+  if (command == "dirname") {
+    fs::path parent = fs::path(normalized(path)).parent_path();
+    if (parent.empty()) return call.responder.reject("the path has no parent folder");
+    return call.responder.resolve(parent.string());
+  }
+  if (command == "extname") {
+    std::string extension = path.filename().extension().string();
+    if (extension.empty()) return call.responder.reject("the path has no extension");
+    return call.responder.resolve(extension.substr(1));
+  }
+  if (command == "basename") {
+    std::string name = fs::path(normalized(path)).filename().string();
+    auto ext = facility_text_arg(call, "ext");
+    if (ext && name.size() > ext->size() && name.ends_with(*ext)) name.resize(name.size() - ext->size());
+    return call.responder.resolve(name);
+  }
+  call.responder.reject("path." + std::string(command) + " is not offered by this shell");
+}
+
+}  // namespace vemra::platform

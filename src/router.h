@@ -1,0 +1,26 @@
+// The one invoke handler: the table of the commands this program answers.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "platform/invoke.h"
+
+namespace vemra::shell {
+
+enum class Runs { AtOnce, Task };
+
+struct CommandRow {
+  std::string_view name;
+  Runs runs;
+  // Reads the call's arguments in the table's order, runs the handler and gives its answer.
+  CommandResult (*run)(platform::InvokeCall& call);
+};
+
+std::span<const CommandRow> command_table();
+
+// True when `call.command` is one of the table's commands; the call is then answered by it,
+// now or when its task ends. False leaves the call untouched.
+bool dispatch_command(platform::InvokeCall& call);
+
+}  // namespace vemra::shell
