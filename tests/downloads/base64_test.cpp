@@ -2,6 +2,7 @@
 #include <openssl/evp.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,6 +87,45 @@ TEST(DecodeBase64, RoundTripsTheReferenceEncoder) {
       auto decoded = decode_base64(text);
       ASSERT_TRUE(decoded.ok()) << length;
       ASSERT_EQ(decoded.value(), bytes) << length;
+    }
+  }
+}
+
+// The rule read naively, one byte at a time, for checking the fast paths against.
+std::optional<std::string> naive_decode(const std::string& text) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  std::uint32_t bits = 0;
+  int pending = 0;
+  for (char c : text) {
+    if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
+    if (c == '=') break;
+    std::size_t value = alphabet.find(c);
+    if (value == std::string::npos) return std::nullopt;
+    bits = (bits << 6) | static_cast<std::uint32_t>(value);
+    pending += 6;
+    if (pending >= 8) {
+      pending -= 8;
+      bytes.push_back(static_cast<char>((bits >> pending) & 0xFF));
+    }
+  }
+  return bytes;
+}
+
+// Every byte value at every place of a few blocks of clean text, so each fast path meets
+// each byte in each lane.
+TEST(DecodeBase64, EveryByteEverywhereAgreesWithTheRule) {
+  const std::string clean = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw";
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t at = 0; at < 72; ++at) {
+      std::string text = clean;
+      text[at] = static_cast<char>(byte);
+      auto expected = naive_decode(text);
+      auto decoded = decode_base64(text);
+      ASSERT_EQ(decoded.ok(), expected.has_value()) << "byte " << byte << " at " << at;
+      if (decoded.ok()) {
+        ASSERT_EQ(as_text(decoded.value()), *expected) << "byte " << byte << " at " << at;
+      }
     }
   }
 }
