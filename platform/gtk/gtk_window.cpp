@@ -22,6 +22,7 @@ void GtkWindowImpl::attach(std::function<void(const std::string&)> on_destroyed)
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
 }
 
 Status GtkWindowImpl::on_loop(std::function<Status()> op) {
@@ -132,12 +133,44 @@ Status GtkWindowImpl::set_fullscreen(bool fullscreen) {
 Status GtkWindowImpl::set_inner_size(Size size) {
   return on_loop([this, size] {
     gtk_window_resize(GTK_WINDOW(window_), static_cast<int>(size.width), static_cast<int>(size.height));
+    GdkWindow* gdk = gtk_widget_get_window(window_);
+    const bool held = gdk && (gdk_window_get_state(gdk) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN));
+    pending_size_ = held ? std::optional<Size>(size) : std::nullopt;
+    pending_center_ = false;
     return ok_status();
   });
 }
 
 Status GtkWindowImpl::center() {
   return on_loop([this]() -> Status {
+    int width = 0, height = 0;
+    if (pending_size_) {
+      pending_center_ = true;
+      width = static_cast<int>(pending_size_->width);
+      height = static_cast<int>(pending_size_->height);
+    } else {
+      // The size asked for last, which the window manager may not have applied yet.
+      gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    }
+    return center_at(width, height);
+  });
+}
+
+gboolean GtkWindowImpl::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  const bool held = event->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
+  if (!held && window->pending_size_) {
+    Size size = *window->pending_size_;
+    window->pending_size_.reset();
+    gtk_window_resize(GTK_WINDOW(window->window_), static_cast<int>(size.width), static_cast<int>(size.height));
+    if (window->pending_center_) (void)window->center_at(static_cast<int>(size.width), static_cast<int>(size.height));
+    window->pending_center_ = false;
+  }
+  return FALSE;
+}
+
+Status GtkWindowImpl::center_at(int width, int height) {
+  {
     GdkDisplay* display = gtk_widget_get_display(window_);
     GdkWindow* gdk_window = gtk_widget_get_window(window_);
     GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
@@ -146,12 +179,9 @@ Status GtkWindowImpl::center() {
     if (!monitor) return error("no monitor to centre the window on");
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
-    int width = 0, height = 0;
-    // The size asked for last, which the window manager may not have applied yet.
-    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
     gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
     return ok_status();
-  });
+  }
 }
 
 Status GtkWindowImpl::clear_browsing_data() {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/window.h"
@@ -57,6 +58,8 @@ class GtkWindowImpl : public Window, public std::enable_shared_from_this<GtkWind
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  Status center_at(int width, int height);
 
   std::string label_;
   GtkWidget* window_;
@@ -65,6 +68,10 @@ class GtkWindowImpl : public Window, public std::enable_shared_from_this<GtkWind
   LoadFailedHandler load_failed_;
   std::vector<EventHandler> event_handlers_;
   std::function<void(const std::string&)> on_destroyed_;
+  // A size asked for while the window manager still shows the window maximised or full screen:
+  // applied again once it has left that state, which happens after our request.
+  std::optional<Size> pending_size_;
+  bool pending_center_ = false;
 };
 
 }  // namespace vemra::platform::gtk
