@@ -216,8 +216,9 @@ __attribute__((target("avx2"))) void decode_blocks_avx2(const std::uint8_t*& p, 
   }
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+// Read during static initialisation, so the CPU model must be read first.
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+const bool kHasSsse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
 #endif
 
 std::size_t decoded_capacity(std::size_t text_size) { return text_size / 4 * 3 + 3; }
