@@ -64,9 +64,9 @@ class App {
   virtual bool prefers_dark_theme() = 0;
 
   // Sends an event to the pages of every window that listens to it.
-  virtual bool emit(std::string_view event, const nlohmann::json& payload) = 0;
+  virtual bool emit(std::string_view event, const nlohmann::ordered_json& payload) = 0;
   // Sends an event to the pages of one window.
-  virtual bool emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) = 0;
+  virtual bool emit_to(std::string_view label, std::string_view event, const nlohmann::ordered_json& payload) = 0;
   EventRegistry& event_registry() { return events_; }
 
   // Asks the event loop to end with `code`; callable from any thread. False when the request

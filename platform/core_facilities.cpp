@@ -53,7 +53,8 @@ void call_event(App& app, InvokeCall& call, std::string_view command) {
     app.event_registry().unlisten(window, *event, id->get<long long>());
     return call.responder.resolve(nullptr);
   }
-  json payload = call.args.is_object() && call.args.contains("payload") ? call.args["payload"] : json();
+  const nlohmann::ordered_json payload = nlohmann::ordered_json::parse(
+      call.args.is_object() && call.args.contains("payload") ? call.args["payload"].dump() : "null");
   if (command == "emit") {
     app.emit(*event, payload);
     return call.responder.resolve(nullptr);

@@ -21,6 +21,9 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
   if (!parsed) return std::nullopt;
   boost::urls::url url(*parsed);
   url.normalize();
+  // The parser reads "https://h:x/" as an empty port and the path "x/"; an address with an
+  // authority has a path that is empty or begins with "/".
+  if (url.has_authority() && !url.encoded_path().empty() && !url.encoded_path().starts_with("/")) return std::nullopt;
   ParsedUrl out;
   out.scheme = std::string(url.scheme());
   bool special = is_special(out.scheme);

@@ -4,6 +4,7 @@
 
 #include "platform/runtime.h"
 #include "src/command_args.h"
+#include "src/download_commands.h"
 #include "src/gate_commands.h"
 #include "src/window_commands.h"
 
@@ -46,6 +47,13 @@ constexpr CommandRow kCommands[] = {
     {"vemra_window_ctl", Runs::Task, run_window_ctl},
     {"vemra_open_window", Runs::Task, run_open_window},
     {"vemra_open_app_window", Runs::AtOnce, run_open_app_window},
+    {"vemra_update_begin", Runs::AtOnce, run_update_begin},
+    {"vemra_update_chunk", Runs::AtOnce, run_update_chunk},
+    {"vemra_update_install", Runs::AtOnce, run_update_install},
+    {"vemra_sibrel_begin", Runs::AtOnce, run_sibrel_begin},
+    {"vemra_sibrel_chunk", Runs::AtOnce, run_sibrel_chunk},
+    {"vemra_sibrel_cancel", Runs::AtOnce, run_sibrel_cancel},
+    {"vemra_sibrel_install", Runs::Task, run_sibrel_install},
 };
 
 // Exceptions never cross the router: a handler that throws answers with what it says.

@@ -1,6 +1,7 @@
 #include "src/setup_shell.h"
 
 #include "platform/url.h"
+#include "src/download_commands.h"
 #include "src/offline_page.h"
 #include "src/page_scripts.h"
 #include "src/script_string.h"
@@ -15,6 +16,7 @@ std::string main_init_script(std::string_view start_address, std::string_view bo
 
 Status setup_shell(platform::App& app, const std::string& title, const std::string& start_address,
                              const ShellServices& services) {
+  register_download_slots(app);
   // The start-up sign-in hand-off may later replace the address the window opens.
   const std::string window_address = start_address;
 

@@ -33,14 +33,14 @@ class GtkAppImpl : public App {
   std::vector<MonitorInfo> monitors() override;
   std::optional<Position> cursor_position() override;
   bool prefers_dark_theme() override;
-  bool emit(std::string_view event, const nlohmann::json& payload) override;
-  bool emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) override;
+  bool emit(std::string_view event, const nlohmann::ordered_json& payload) override;
+  bool emit_to(std::string_view label, std::string_view event, const nlohmann::ordered_json& payload) override;
   bool exit(int code) override;
 
  private:
   Result<WindowHandle> build_on_loop(const WindowOptions& options);
   void forget_window(const std::string& label, const GtkWindowImpl* window);
-  void deliver_event(const std::string& label, std::string_view event, const nlohmann::json& payload);
+  void deliver_event(const std::string& label, std::string_view event, const nlohmann::ordered_json& payload);
 
   GtkAppOptions options_;
   WebKitWebContext* web_context_ = nullptr;
@@ -213,19 +213,19 @@ bool GtkAppImpl::prefers_dark_theme() {
   return dark && dark.value();
 }
 
-bool GtkAppImpl::emit(std::string_view event, const nlohmann::json& payload) {
+bool GtkAppImpl::emit(std::string_view event, const nlohmann::ordered_json& payload) {
   std::string name(event);
   return EventLoop::instance().post([this, name, payload] {
     for (const std::string& label : event_registry().windows_listening(name)) deliver_event(label, name, payload);
   });
 }
 
-bool GtkAppImpl::emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) {
+bool GtkAppImpl::emit_to(std::string_view label, std::string_view event, const nlohmann::ordered_json& payload) {
   std::string target(label), name(event);
   return EventLoop::instance().post([this, target, name, payload] { deliver_event(target, name, payload); });
 }
 
-void GtkAppImpl::deliver_event(const std::string& label, std::string_view event, const nlohmann::json& payload) {
+void GtkAppImpl::deliver_event(const std::string& label, std::string_view event, const nlohmann::ordered_json& payload) {
   std::shared_ptr<GtkWindowImpl> target;
   {
     std::lock_guard lock(windows_mutex_);

@@ -145,13 +145,13 @@ std::shared_ptr<MemoryWindow> MemoryApp::memory_window(std::string_view label) {
   return it->second;
 }
 
-bool MemoryApp::emit(std::string_view event, const nlohmann::json& payload) {
+bool MemoryApp::emit(std::string_view event, const nlohmann::ordered_json& payload) {
   std::lock_guard lock(mutex_);
   emitted_.push_back(Emitted{std::string(event), payload, ""});
   return true;
 }
 
-bool MemoryApp::emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) {
+bool MemoryApp::emit_to(std::string_view label, std::string_view event, const nlohmann::ordered_json& payload) {
   std::lock_guard lock(mutex_);
   emitted_.push_back(Emitted{std::string(event), payload, std::string(label)});
   return true;

@@ -73,13 +73,13 @@ class MemoryApp : public App {
   std::vector<MonitorInfo> monitors() override;
   std::optional<Position> cursor_position() override { return std::nullopt; }
   bool prefers_dark_theme() override { return false; }
-  bool emit(std::string_view event, const nlohmann::json& payload) override;
-  bool emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) override;
+  bool emit(std::string_view event, const nlohmann::ordered_json& payload) override;
+  bool emit_to(std::string_view label, std::string_view event, const nlohmann::ordered_json& payload) override;
   bool exit(int code) override;
 
   struct Emitted {
     std::string event;
-    nlohmann::json payload;
+    nlohmann::ordered_json payload;
     std::string target;  // empty for every window
   };
   std::vector<Emitted> emitted() const;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/call_dispatch.h"
 #include "platform/memory/memory_app.h"
+#include "src/download_commands.h"
 #include "src/router.h"
 #include "vemra/build_config.h"
 
@@ -80,7 +82,7 @@ TEST_F(Dispatch, EventFacilityKeepsListenersAndEmits) {
   EXPECT_TRUE(call("core:event|emit_to", {{"target", "main"}, {"event", "e"}, {"payload", 2}}).ok());
   auto emitted = app_.emitted();
   ASSERT_EQ(emitted.size(), 2u);
-  EXPECT_EQ(emitted[0].payload, json({{"a", 1}}));
+  EXPECT_EQ(emitted[0].payload.dump(), "{\"a\":1}");
   EXPECT_EQ(emitted[1].target, "main");
   EXPECT_TRUE(call("core:event|unlisten", {{"event", "vemra://x"}, {"eventId", 7}}).ok());
   EXPECT_TRUE(app_.event_registry().windows_listening("vemra://x").empty());
@@ -112,6 +114,32 @@ TEST_F(Dispatch, PathFacility) {
       build::APP_IDENTIFIER));
   EXPECT_FALSE(call("core:path|resolve_directory", {{"directory", "nowhere"}}).ok());
   EXPECT_FALSE(call("core:path|join", {{"paths", "not a list"}}).ok());
+}
+
+TEST_F(Dispatch, DownloadCommandsReachTheirSlots) {
+  EXPECT_EQ(call("vemra_update_begin", {{"filename", "a.exe"}}).error(),
+            "state not managed for field `slot` on command vemra_update_begin");
+  shell::register_download_slots(app_);
+  EXPECT_EQ(call("vemra_update_begin", {{"filename", "a.exe"}, {"total", -1}}).error(),
+            "invalid argument `total` for command vemra_update_begin: expected a non-negative whole number or null");
+  auto path = call("vemra_update_begin", {{"filename", "Vemra Test Setup.exe"}, {"total", 2}});
+  ASSERT_TRUE(path.ok()) << path.error();
+  EXPECT_TRUE(path.value().get<std::string>().ends_with("/vemra-update/VemraTestSetup.exe"));
+  EXPECT_EQ(call("vemra_update_chunk", {{"data", "QQ"}}).value(), 1);
+  auto emitted = app_.emitted();
+  ASSERT_EQ(emitted.size(), 1u);
+  EXPECT_EQ(emitted[0].event, "vemra://update-progress");
+  EXPECT_EQ(emitted[0].payload.dump(), R"({"received":1,"total":2,"percent":50})");
+  EXPECT_EQ(call("vemra_update_install").error(), "size mismatch");
+
+  EXPECT_EQ(call("vemra_sibrel_chunk", {{"data", "QQ"}}).error(), "no download in progress");
+  EXPECT_EQ(call("vemra_sibrel_install", {{"kind", nullptr}}).error(), "no download in progress");
+  EXPECT_EQ(call("vemra_sibrel_install", {{"kind", 3}}).error(),
+            "invalid argument `kind` for command vemra_sibrel_install: expected a string or null");
+  EXPECT_TRUE(call("vemra_sibrel_begin", {{"filename", "tool.msi"}}).ok());
+  EXPECT_EQ(call("vemra_sibrel_cancel").value(), json(nullptr));
+  EXPECT_EQ(app_.emitted().size(), 1u) << "the add-on slot sends no events";
+  std::filesystem::remove(path.value().get<std::string>());
 }
 
 TEST_F(Dispatch, GrantedFacilitiesThatAreNotOfferedSaySo) {

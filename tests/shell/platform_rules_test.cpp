@@ -31,6 +31,8 @@ TEST(ParseUrl, NormalisesForComparison) {
       {"/relative/path", false, "", {}, ""},
       {"https://exa mple/", false, "", {}, ""},
       {"https://h.test/%7euser", true, "h.test", {}, "https://h.test/~user"},
+      {"https://h.test:x/", false, "", {}, ""},
+      {"https://h.test:1x/", false, "", {}, ""},
   };
   for (const auto& c : cases) {
     auto parsed = parse_url(c.text);
