@@ -1,0 +1,44 @@
+// A value or the reason there is none. The sign-in library keeps its own
+// error kinds (NetError, LockError, vault failure texts), so it carries them
+// in this small type instead of the shell's command result.
+#pragma once
+
+#include <utility>
+#include <variant>
+
+namespace vemra::signin {
+
+template <class E>
+struct Unexpected {
+  E error;
+};
+
+template <class E>
+Unexpected<E> fail(E error) {
+  return Unexpected<E>{std::move(error)};
+}
+
+template <class T, class E>
+class [[nodiscard]] Expected {
+ public:
+  Expected(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  template <class F>
+  Expected(Unexpected<F> e) : v_(std::in_place_index<1>, E(std::move(e.error))) {}
+
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() & { return std::get<0>(v_); }
+  const T& value() const& { return std::get<0>(v_); }
+  T&& value() && { return std::get<0>(std::move(v_)); }
+  const E& error() const { return std::get<1>(v_); }
+
+ private:
+  std::variant<T, E> v_;
+};
+
+// Success without a value.
+struct Done {
+  bool operator==(const Done&) const = default;
+};
+
+}  // namespace vemra::signin

@@ -1,0 +1,41 @@
+// The shared record's entry in the user's credential store (the Secret
+// Service: GNOME Keyring, KWallet). Every program of the maker names it by the
+// same two ids, so they all find the same entry.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "shared-signin/context.h"
+#include "shared-signin/expected.h"
+#include "shared-signin/record.h"
+
+namespace vemra::signin {
+
+// (service, user): SIGNIN_VAULT_SERVICE and "shared".
+std::pair<std::string, std::string> vault_entry_ids();
+
+// A named entry of a reachable credential store. Opening creates nothing.
+struct VaultEntry {
+  std::string service;
+  std::string user;
+  std::shared_ptr<void> store;  // the Secret Service connection
+};
+
+// A failure is the credential-store client's own text; callers never show it.
+using VaultFailure = std::string;
+
+Expected<VaultEntry, VaultFailure> open_vault_entry(const SigninContext& context);
+
+// A record; nullopt when there is none or its text breaks the rules (the entry
+// is left as it is); or a failure text.
+Expected<std::optional<SharedRecord>, VaultFailure> load_shared_record(const SigninContext& context);
+
+Expected<Done, VaultFailure> store_shared_record(const SigninContext& context, std::string_view text);
+
+// A missing entry counts as deleted.
+Expected<Done, VaultFailure> delete_shared_record(const SigninContext& context);
+
+}  // namespace vemra::signin

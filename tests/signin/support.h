@@ -1,0 +1,109 @@
+// Test helpers for the sign-in library: temp folders, environment overrides,
+// a recording HTTP server on 127.0.0.1 and the lock helper program.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+namespace signin_test {
+
+// A fresh folder under the temp folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Sets (or, with nullopt, unsets) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value);
+  ~ScopedEnv();
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+struct SeenRequest {
+  std::string method;
+  std::string path;
+  std::string body;
+  std::multimap<std::string, std::string> headers;
+  std::optional<std::string> header(const std::string& name) const;
+};
+
+struct CannedReply {
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+};
+
+// An HTTP server on 127.0.0.1 that answers each path with a canned reply and
+// records every request it sees.
+class LocalServer {
+ public:
+  LocalServer();
+  ~LocalServer();
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  void answer(const std::string& path, CannedReply reply);
+  std::vector<SeenRequest> requests() const;
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::map<std::string, CannedReply> replies_;
+  std::vector<SeenRequest> seen_;
+};
+
+// An origin on 127.0.0.1 where nothing listens: connections are refused.
+std::string refused_origin();
+
+// The lock helper program, started with its arguments; its standard output is
+// a pipe the test reads.
+class Helper {
+ public:
+  explicit Helper(const std::vector<std::string>& args);
+  ~Helper();
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+  // The next line the helper writes, without its line end; empty at its end.
+  std::string read_line();
+  // Its exit code, or 128 + signal.
+  int wait();
+  void kill_hard();
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::FILE* out_ = nullptr;
+  bool waited_ = false;
+  int status_ = 0;
+};
+
+// Sets a file's modification time this far into the past (negative: future).
+void age_file(const std::filesystem::path& path, std::chrono::milliseconds age);
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& text);
+
+}  // namespace signin_test
