@@ -38,8 +38,27 @@ if [ "$mode" = none ]; then
 CONF
   dbus-run-session --config-file="$root/session.conf" -- "$@" || status=$?
 else
+  # The keyring runs in the foreground of this session, so it is ours to end
+  # whatever the command does; the command starts once the service is on the bus.
   dbus-run-session -- sh -c '
-    printf pass | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-    exec "$@"' sh "$@" || status=$?
+    printf pass | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null &
+    keyring=$!
+    tries=0
+    until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+        grep -q "boolean true"; do
+      tries=$((tries + 1))
+      if [ "$tries" -gt 200 ] || ! kill -0 "$keyring" 2>/dev/null; then
+        echo "with-keyring: gnome-keyring did not start" >&2
+        kill "$keyring" 2>/dev/null
+        exit 1
+      fi
+      sleep 0.05
+    done
+    status=0
+    "$@" || status=$?
+    kill "$keyring" 2>/dev/null
+    wait "$keyring" 2>/dev/null
+    exit "$status"' sh "$@" || status=$?
 fi
 exit "$status"
