@@ -30,7 +30,9 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   if (line != "\r\n" && line != "\n") return n;
   long status = 0;
   curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &status);
-  if (status >= 100 && status <= 199) return n;  // an interim reply; the real one follows
+  // An interim reply, or a proxy's answer to CONNECT (no status yet): the
+  // server's own reply follows.
+  if (status < 200) return n;
   t.status = status;
   // Only a 2xx body is ever read; stop the transfer before any other body.
   if (!t.read_body || !is_2xx(status)) return 0;

@@ -145,13 +145,11 @@ TEST_F(DeviceLockTest, FolderThatCannotBeMadeIsIo) {
 }
 
 TEST_F(DeviceLockTest, LockFileThatCannotBeCreatedIsIo) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
-  std::filesystem::create_directories(folder);
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const auto lock = acquire_device_lock(folder, 1s);
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  // A folder that exists but takes no new files, even from root.
+  const auto lock = acquire_device_lock("/proc/self", 1s);
   ASSERT_FALSE(lock);
   EXPECT_EQ(lock.error().kind, LockError::Io);
+  EXPECT_FALSE(lock.error().text.empty());
 }
 
 }  // namespace
