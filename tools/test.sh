@@ -16,9 +16,8 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 ctest --preset asan -j "$jobs"
 
-if [ -x tests/signin/run-fuzzers.sh ]; then
-  echo "== fuzzers =="
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
-  tests/signin/run-fuzzers.sh build/fuzz 20
-fi
+echo "== fuzzers (a short run each) =="
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target \
+  signin_record_fuzz signin_stamp_fuzz signin_next_path_fuzz signin_percent_encode_fuzz
+tests/signin/run-fuzzers.sh build/fuzz 20
