@@ -106,7 +106,7 @@ class Shell:
         self.home = tempfile.mkdtemp(prefix="vemra-e2e-home-")
         run_env = display.env(HOME=self.home, XDG_RUNTIME_DIR=self.home, XDG_DATA_HOME=self.home + "/data",
                               XDG_CACHE_HOME=self.home + "/cache", XDG_CONFIG_HOME=self.home + "/config",
-                              VEMRA_SIGNIN_DIR=self.home + "/signin", NO_AT_BRIDGE="1")
+                              VEMRA_SIGNIN_DIR=self.home + "/signin", TMPDIR=self.home, NO_AT_BRIDGE="1")
         run_env.update(env or {})
         self.log_path = os.path.join(self.home, "shell.log")
         self.log = open(self.log_path, "w")
