@@ -108,6 +108,10 @@ class InvokeChannel(PlatformTestCase):
             with self.subTest(case=case):
                 self.assertNotIn("failure", report)
                 self.assertEqual(report["href"], href)
+                # The main window's init script is for the main frame only.
+                in_frame = case in {frame_case for frame_case, _, _ in FRAMES}
+                self.assertEqual(report["top"], not in_frame)
+                self.assertEqual(report["panelUrl"] is None, in_frame, report)
             self.check_steps(case, steps, report.get("results", []), may_be_blocked=MAY_BE_BLOCKED)
 
     def test_update_progress_reaches_the_page(self):
