@@ -141,16 +141,13 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         host = (self.headers.get("Host") or "").split(":")[0].lower()
         return {"scheme": self.server.scheme, "host": host, "port": self.server.server_address[1]}
 
-    def _send(self, status, body, content_type, extra=()):
+    def _send(self, status, body, content_type):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
-        for name, value in extra:
-            self.send_header(name, value)
         self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(body)
+        self.wfile.write(body)
 
     def do_GET(self):
         platform = self.server.platform
@@ -165,11 +162,6 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             else:
                 self._send(200, json.dumps(plan).encode(), "application/json")
             return
-        if url.path == "/e2e/go":
-            # A plain redirect, so a window can be sent to an address the shell would not start on.
-            target = urllib.parse.parse_qs(url.query).get("to", [""])[0]
-            self._send(302, b"", "text/plain", [("Location", target)])
-            return
         page = platform.page_file(url.path)
         if page is None:
             self._send(404, b"not found", "text/plain")
@@ -178,8 +170,6 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             body = source.read()
         types = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8"}
         self._send(200, body, types.get(os.path.splitext(page)[1], "application/octet-stream"))
-
-    do_HEAD = do_GET
 
     def do_POST(self):
         platform = self.server.platform
