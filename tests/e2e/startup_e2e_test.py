@@ -1,5 +1,6 @@
 """The real shell under Xvfb: its main window, its title and the offline page."""
 import os
+import shutil
 import sys
 import tempfile
 import unittest
@@ -16,6 +17,7 @@ class StartUp(unittest.TestCase):
     def setUp(self):
         self.display = Display()
         self.workdir = tempfile.mkdtemp(prefix="vemra-e2e-")
+        self.addCleanup(shutil.rmtree, self.workdir, True)
 
     def tearDown(self):
         self.display.close()
