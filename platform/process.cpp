@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/os_error.h"
+#include "platform/windows_start.h"
 
 extern char** environ;
 
@@ -181,9 +182,21 @@ void collect(Fd& out, Fd& err, ProcessOutput& output) {
   }
 }
 
+// Installers are started as the Windows build starts them, through cmd.exe's `start`; this
+// system has no cmd.exe, so that one shape of command line is carried out by our own layer.
+std::optional<StartRequest> windows_start_request(const std::vector<std::string>& argv) {
+  return read_windows_start(argv);
+}
+
 }  // namespace
 
 Result<ProcessOutput> run_process(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  if (auto request = windows_start_request(argv)) {
+    // The started program has its own console: cmd's own output is empty.
+    auto code = carry_out_start(*request, options);
+    if (!code) return error(code.error());
+    return ProcessOutput{.exit_code = code.value()};
+  }
   auto started = spawn(argv, options, true);
   if (!started) return error(started.error());
   ProcessOutput output;
@@ -193,12 +206,20 @@ Result<ProcessOutput> run_process(const std::vector<std::string>& argv, const Pr
 }
 
 Result<int> run_and_wait(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  if (auto request = windows_start_request(argv)) return carry_out_start(*request, options);
   auto started = spawn(argv, options, false);
   if (!started) return error(started.error());
   return wait_for_exit(started.value().pid);
 }
 
 Status start_detached(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  if (auto request = windows_start_request(argv)) {
+    // Nobody waits for a detached cmd, so nobody waits for what it starts either.
+    request->wait = false;
+    auto started = carry_out_start(*request, options);
+    if (!started) return error(started.error());
+    return ok_status();
+  }
   auto started = spawn(argv, options, false);
   if (!started) return error(started.error());
   pid_t pid = started.value().pid;

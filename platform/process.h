@@ -42,6 +42,10 @@ struct ProcessOutput {
 // argv[0] is the program: a name without '/' is looked up on PATH, like posix_spawnp. A start
 // failure (missing program, not executable, empty argv) answers the OS error text of
 // os_error_text(), e.g. "No such file or directory (os error 2)".
+//
+// An argv of cmd.exe's `start`, "cmd" "/C" "start" <title> ["/wait"] <program> <args...>, is
+// carried out by the layer in windows_start.h instead (this system has no cmd.exe); any other
+// argv named "cmd" runs as the program "cmd".
 
 // Starts the program, waits for it, and answers its exit code and captured output.
 Result<ProcessOutput> run_process(const std::vector<std::string>& argv, const ProcessOptions& options);

@@ -30,7 +30,17 @@ InstallerLaunch sibrel_launch(const std::filesystem::path& file) {
   } else {
     argv.insert(argv.end(), {path, "/S"});
   }
-  return {.argv = std::move(argv), .no_console = true};
+  return {.argv = std::move(argv),
+          .no_console = true,
+          .needs_execute_bit = lowered_ascii(file.filename().string()).ends_with(".appimage")};
+}
+
+void prepare_installer_file(const InstallerLaunch& launch, const std::filesystem::path& file) {
+  if (!launch.needs_execute_bit) return;
+  // A downloaded AppImage has no execute bit, and without it it cannot start.
+  std::error_code ignored;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add,
+                               ignored);
 }
 
 std::string quote_windows_argument(std::string_view argument) {

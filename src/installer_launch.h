@@ -21,8 +21,13 @@ struct InstallerLaunch {
 InstallerLaunch update_launch(const std::filesystem::path& file);
 
 // The add-on run: "cmd" "/C" "start" "" "/wait" then "msiexec" "/i" <path> "/qn" for ".msi"
-// (by the whole path lowered), else <path> "/S"; without a console.
+// (by the whole path lowered), else <path> "/S"; without a console. An ".appimage" file name
+// needs its execute bit, as `start` runs it as the program itself here.
 InstallerLaunch sibrel_launch(const std::filesystem::path& file);
+
+// Gives `file` its owner execute bit when `launch` needs it. A failure is left for the start
+// to report.
+void prepare_installer_file(const InstallerLaunch& launch, const std::filesystem::path& file);
 
 // One argument as the MSVC runtime's CommandLineToArgvW reads it back: quoted when empty or
 // holding a space, tab or quote; quotes escaped; backslashes doubled only before a quote or

@@ -33,6 +33,7 @@ Result<fs::path> take_sibrel_download(SibrelSlot& slot) {
 
 CommandResult run_installer(const fs::path& file, std::string_view /*kind*/) {
   InstallerLaunch launch = sibrel_launch(file);
+  prepare_installer_file(launch, file);
   auto code = platform::run_and_wait(launch.argv, {.no_console = launch.no_console});
   if (!code) return error(code.error());
   std::error_code ignored;

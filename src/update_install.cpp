@@ -34,10 +34,7 @@ CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit& exit) {
   if (download.total != 0 && download.total != download.received) return error("size mismatch");
 
   InstallerLaunch launch = update_launch(file);
-  if (launch.needs_execute_bit) {
-    // A downloaded AppImage has no execute bit, and without it it cannot start.
-    fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add, ec);
-  }
+  prepare_installer_file(launch, file);
   auto started = platform::start_detached(launch.argv, {.stdin_mode = platform::Input::inherit,
                                                         .stdout_mode = platform::Output::null_device,
                                                         .stderr_mode = platform::Output::null_device,

@@ -37,6 +37,10 @@ TEST(SibrelLaunch, MsiByTheWholeLoweredPath) {
   EXPECT_EQ(sibrel_launch("/t/tool.deb").argv,
             (std::vector<std::string>{"cmd", "/C", "start", "", "/wait", "/t/tool.deb", "/S"}));
   EXPECT_TRUE(sibrel_launch("/t/tool.exe").no_console);
+  // `start` runs an AppImage as the program itself, so it needs its execute bit.
+  EXPECT_TRUE(sibrel_launch("/t/Tool.AppImage").needs_execute_bit);
+  EXPECT_FALSE(sibrel_launch("/t/tool.exe").needs_execute_bit);
+  EXPECT_FALSE(sibrel_launch("/t.appimage/tool.msi").needs_execute_bit);
 }
 
 TEST(QuoteWindowsArgument, Cases) {

@@ -1,4 +1,4 @@
-// Stand-in installers and openers on a private PATH that record how they were started.
+// Stand-in openers and msiexec on a private PATH that record how they were started.
 #pragma once
 
 #include <openssl/evp.h>
@@ -8,54 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "process/standin_program.h"
 #include "process/test_folder.h"
 #include "src/download_slots.h"
 
 namespace vemra::testing {
-
-// Records its own name, its arguments and what its descriptors 0-2 are, in one append.
-inline const std::string kRecordingProgram = R"sh(#!/bin/sh
-out="program=${0##*/}"
-for a in "$@"; do out="$out
-arg=$a"; done
-for fd in 0 1 2; do out="$out
-fd$fd=$(readlink /proc/$$/fd/$fd)"; done
-printf '%s\nend\n' "$out" >> "$STANDIN_RECORD"
-exit "${STANDIN_EXIT:-0}"
-)sh";
-
-struct Invocation {
-  std::string program;
-  std::vector<std::string> args;
-  std::string fd0, fd1, fd2;
-};
-
-inline std::vector<Invocation> read_invocations(const std::filesystem::path& record) {
-  std::vector<Invocation> runs;
-  Invocation run;
-  for (const std::string& line : read_lines(record)) {
-    if (line == "end") {
-      runs.push_back(run);
-      run = {};
-    } else if (line.starts_with("program=")) {
-      run.program = line.substr(8);
-    } else if (line.starts_with("arg=")) {
-      run.args.push_back(line.substr(4));
-    } else if (line.starts_with("fd0=")) {
-      run.fd0 = line.substr(4);
-    } else if (line.starts_with("fd1=")) {
-      run.fd1 = line.substr(4);
-    } else if (line.starts_with("fd2=")) {
-      run.fd2 = line.substr(4);
-    }
-  }
-  return runs;
-}
-
-inline std::string own_descriptor(int fd) {
-  std::error_code ec;
-  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
-}
 
 inline std::string encode_base64(const std::string& bytes) {
   std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -65,11 +22,12 @@ inline std::string encode_base64(const std::string& bytes) {
   return text;
 }
 
-// A private PATH holding the stand-in "cmd" and "xdg-open", and the record they write to.
+// A private PATH holding the stand-in "xdg-open" and "msiexec", and the record they write to.
+// There is no "cmd": the process module carries out cmd's `start` itself.
 class StandIns {
  public:
   StandIns() : path_(bin_.path()) {
-    for (const char* name : {"cmd", "xdg-open"}) write_program(bin_ / name, kRecordingProgram);
+    for (const char* name : {"xdg-open", "msiexec"}) write_program(bin_ / name, kRecordingProgram);
     ::setenv("STANDIN_RECORD", record().c_str(), 1);
     ::unsetenv("STANDIN_EXIT");
   }

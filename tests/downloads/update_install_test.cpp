@@ -81,16 +81,18 @@ TEST_F(UpdateInstallTest, WithoutATotalTheSameFileIsStarted) {
   ASSERT_TRUE(standins.wait_for_runs(1));
 }
 
+// The Windows command line ("cmd" "/C" "start" "" <path> "/S" "/UPDATE" "/R") is carried out
+// here: a downloaded ".exe"/".msi" is no program of this system and opens with its desktop
+// association, without the switches.
 TEST_F(UpdateInstallTest, LaunchChoiceByFileName) {
   struct Case {
     std::string name;
     std::string program;  // empty: the file itself
     std::vector<std::string> args;  // "<path>" stands for the file's path
   };
-  const std::vector<std::string> cmd_args = {"/C", "start", "", "<path>", "/S", "/UPDATE", "/R"};
   const std::vector<Case> cases = {
-      {"Setup.MSI", "cmd", cmd_args},
-      {"tool.exe", "cmd", cmd_args},
+      {"Setup.MSI", "xdg-open", {"<path>"}},
+      {"tool.exe", "xdg-open", {"<path>"}},
       {"tool.deb", "xdg-open", {"<path>"}},
       {"Tool.AppImage", "", {}},
   };
@@ -113,6 +115,20 @@ TEST_F(UpdateInstallTest, LaunchChoiceByFileName) {
     // The slot is left filling: a second install could start it again.
     auto guard = slot.lock();
     EXPECT_EQ(guard.value()->file_path, fs::path(path));
+  }
+}
+
+TEST_F(UpdateInstallTest, TheInstallerIsNotWaitedFor) {
+  for (const std::string name : {"setup.exe", "Tool.AppImage"}) {
+    Hold hold;
+    std::size_t before = standins.runs().size();
+    download(name, kRecordingProgram, std::nullopt);
+    auto answer = vemra_update_install(slot, exit_to(exits));
+    ASSERT_TRUE(answer.ok()) << name << ": " << answer.error();
+    ASSERT_TRUE(standins.wait_for_runs(before + 1)) << name;
+    EXPECT_FALSE(hold.ended()) << name << " was waited for";
+    hold.release();
+    EXPECT_TRUE(eventually([&] { return hold.ended(); })) << name;
   }
 }
 
