@@ -1,7 +1,8 @@
 # Processes (platform layer) and the download slots, self-update and add-on install.
 add_library(vemra_process STATIC
   ${PROJECT_SOURCE_DIR}/platform/process.cpp
-  ${PROJECT_SOURCE_DIR}/platform/os_error.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/os_error.cpp
+  ${PROJECT_SOURCE_DIR}/platform/windows_start.cpp)
 target_include_directories(vemra_process PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vemra_process PUBLIC Threads::Threads PRIVATE vemra_warnings)
 
