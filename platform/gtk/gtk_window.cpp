@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_window.h"
 
+#include <algorithm>
+
 #include "platform/gtk/gtk_loop.h"
 #include "platform/gtk/web_error_status.h"
 
@@ -137,6 +139,7 @@ Status GtkWindowImpl::set_inner_size(Size size) {
     const bool held = gdk && (gdk_window_get_state(gdk) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN));
     pending_size_ = held ? std::optional<Size>(size) : std::nullopt;
     pending_center_ = false;
+    asked_size_ = size;
     return ok_status();
   });
 }
@@ -148,10 +151,15 @@ Status GtkWindowImpl::center() {
       pending_center_ = true;
       width = static_cast<int>(pending_size_->width);
       height = static_cast<int>(pending_size_->height);
+    } else if (asked_size_) {
+      // gtk_window_get_size would still answer the old size: the resize asked for just before
+      // is applied only when the configure event comes back.
+      width = static_cast<int>(asked_size_->width);
+      height = static_cast<int>(asked_size_->height);
     } else {
-      // The size asked for last, which the window manager may not have applied yet.
       gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
     }
+    asked_size_.reset();
     return center_at(width, height);
   });
 }
@@ -177,6 +185,11 @@ Status GtkWindowImpl::center_at(int width, int height) {
                                      : gdk_display_get_primary_monitor(display);
     if (!monitor) monitor = gdk_display_get_monitor(display, 0);
     if (!monitor) return error("no monitor to centre the window on");
+    // A size below the window's minimum is held at the minimum, so centre what will be shown.
+    GtkRequisition minimum;
+    gtk_widget_get_preferred_size(window_, &minimum, nullptr);
+    width = std::max(width, minimum.width);
+    height = std::max(height, minimum.height);
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
     gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);

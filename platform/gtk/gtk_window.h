@@ -72,6 +72,8 @@ class GtkWindowImpl : public Window, public std::enable_shared_from_this<GtkWind
   // applied again once it has left that state, which happens after our request.
   std::optional<Size> pending_size_;
   bool pending_center_ = false;
+  // The size of the last set_inner_size, until a centre request has used it.
+  std::optional<Size> asked_size_;
 };
 
 }  // namespace vemra::platform::gtk
