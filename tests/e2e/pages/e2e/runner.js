@@ -1,5 +1,7 @@
 // Runs the plan the test server holds for this page's case (?case=<name>), one step after
-// another, reports every answer to /report and then follows the plan's `next` address.
+// another, reports every answer to /report and then follows the plan's `next` address; a plan
+// with `then: <case>` instead stays on this page, waits until the test has put that case's plan
+// on the server (so the test can look at the window in between) and runs it here.
 // Steps: {call, args} through __SHELL__.core.invoke; {internal, args} through
 // __SHELL_INTERNALS__.invoke; {forged, args, key} as a hand-made message; {frame: address}
 // embeds a frame and waits for it to run and report its own case; {emit, payload} through
@@ -70,28 +72,52 @@
     }, Promise.resolve()).then(function () { return results; });
   }
 
-  var name = new URLSearchParams(location.search).get("case") || "";
-  fetch("/e2e/plan?case=" + encodeURIComponent(name)).then(function (answer) {
-    if (!answer.ok) throw new Error("no plan for case " + name);
-    return answer.json();
-  }).then(function (plan) {
-    return runSteps(plan.steps || []).then(function (results) {
+  var PLAN_POLL_MS = 100;
+  var PLAN_WAIT_MS = 120000;
+
+  function fetchPlan(name) {
+    return fetch("/e2e/plan?case=" + encodeURIComponent(name)).then(function (answer) {
+      if (!answer.ok) throw new Error("no plan for case " + name);
+      return answer.json();
+    });
+  }
+
+  // The plan for `name` once the test has put it on the server.
+  function awaitPlan(name) {
+    var deadline = Date.now() + PLAN_WAIT_MS;
+    function poll() {
+      return fetchPlan(name).catch(function (error) {
+        if (Date.now() > deadline) throw error;
+        return new Promise(function (resolve) { setTimeout(resolve, PLAN_POLL_MS); }).then(poll);
+      });
+    }
+    return poll();
+  }
+
+  function runCase(name, plan) {
+    return plan.then(function (plan) {
+      return runSteps(plan.steps || []).then(function (results) {
+        var seen = e2e.where();
+        seen.page = "calls";
+        seen["case"] = name;
+        seen.results = results;
+        return e2e.report(seen).then(function () {
+          if (window.parent !== window) window.parent.postMessage({ __e2eFrameDone: 1 }, "*");
+          if (plan.then) return runCase(plan.then, awaitPlan(plan.then));
+          if (plan.next) location.replace(plan.next);
+        });
+      });
+    }).catch(function (error) {
       var seen = e2e.where();
       seen.page = "calls";
       seen["case"] = name;
-      seen.results = results;
-      return e2e.report(seen).then(function () {
+      seen.failure = String(error);
+      e2e.report(seen).then(function () {
         if (window.parent !== window) window.parent.postMessage({ __e2eFrameDone: 1 }, "*");
-        if (plan.next) location.replace(plan.next);
       });
     });
-  }).catch(function (error) {
-    var seen = e2e.where();
-    seen.page = "calls";
-    seen["case"] = name;
-    seen.failure = String(error);
-    e2e.report(seen).then(function () {
-      if (window.parent !== window) window.parent.postMessage({ __e2eFrameDone: 1 }, "*");
-    });
-  });
+  }
+
+  var name = new URLSearchParams(location.search).get("case") || "";
+  runCase(name, fetchPlan(name));
 })();
