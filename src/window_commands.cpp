@@ -1,6 +1,7 @@
 #include "src/window_commands.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/os.h"
 #include "platform/process.h"
@@ -92,6 +93,10 @@ Result<json> vemra_open_window(platform::App& app, const std::string& url, std::
                                           "vemra_open_window: foreign host refused"});
   if (!address) return CommandError{address.error()};
   const std::string name = window_label(label);
+  // Calls run on several task threads; without this, two calls for one label could both miss
+  // the window and the later build would fail instead of bringing the first one forward.
+  static std::mutex opening;
+  std::lock_guard lock(opening);
   if (auto existing = app.window(name)) {
     // The open window keeps its page.
     (void)existing->show();
