@@ -59,8 +59,9 @@ def poll(read, holds, describe, timeout=15):
 class WindowTestCase(PlatformTestCase):
     """Plans, X-server readings and process listings shared by the window tests."""
 
-    def plan(self, case, steps, then=None):
-        plan = {"steps": plan_steps(steps), "next": None}
+    def plan(self, case, steps, then=None, next=None):
+        """The page of `case` runs `steps`, then waits for case `then` or goes to address `next`."""
+        plan = {"steps": plan_steps(steps), "next": next}
         if then:
             plan["then"] = then
         self.platform.plans[case] = plan
@@ -191,7 +192,7 @@ class OpenedWindows(WindowTestCase):
             ({"call": "vemra_gate_open"}, NOT_OWN_GATE),
             ({"call": "vemra_gate_show"}, NOT_OWN_GATE),
         ]
-        self.plan("battle", battle_steps)
+        self.plan("battle", battle_steps, next=HELLO + "?after-battle")
         self.start_on("main", main_steps)
         self.check_case("main", main_steps)
         report = self.check_case("battle", battle_steps)
@@ -199,6 +200,10 @@ class OpenedWindows(WindowTestCase):
         self.assertTrue(report["top"])
         # The opened window's global is the panel address, not the address it shows.
         self.assertEqual(report["panelUrl"], PANEL_URL)
+        # ... on every page it loads.
+        moved_on = self.wait_report("hello")
+        self.assertEqual(moved_on["href"], HELLO + "?after-battle")
+        self.assertEqual(moved_on["panelUrl"], PANEL_URL)
         # 200 x 200 is below the opened window's bounds of 480 x 360.
         self.wait_size(self.window_id(DEFAULT_TITLE), 480, 360, "the battle window")
         self.assertEqual(len(self.named(DEFAULT_TITLE)), 1, self.display.windows())
@@ -280,6 +285,18 @@ class OpenedWindows(WindowTestCase):
         self.assertEqual(self.named("Twice again"), [])
         # The window keeps the size it was opened with.
         self.wait_size(self.window_id("Twice"), 1280, 800, "the twice-opened window")
+
+    def test_same_label_at_once_gives_one_window(self):
+        # Calls that the page does not wait for run side by side in the shell.
+        opens = [open_window(f"{HELLO}?race-{n}", label="vemra-battle-race", title=f"Race {n}") for n in range(4)]
+        self.start_on("race", [({"together": opens}, None), all_windows(["main", "vemra-battle-race"])])
+        results = self.wait_case("race")["results"]
+        for result in results[0]["together"]:
+            self.check_result(result, NULL)
+        self.check_result(results[1], ("ok", ["main", "vemra-battle-race"]))
+        self.wait_report("hello")
+        racing = [window for window in self.display.windows() if window[1].startswith("Race ")]
+        self.assertEqual(len(racing), 1, self.display.windows())
 
     def test_addresses_off_the_panel_host_open_nothing(self):
         steps = [
@@ -414,7 +431,8 @@ class OpenAppWindow(WindowTestCase):
              ("error", "foreign host refused")),
             ({"call": "vemra_open_app_window", "args": {"url": "not an address"}}, ("error", "bad address")),
         ]
-        first = self.start_on("refusals", refusals, then="second-copy")
+        self.plan("refusals", refusals, then="second-copy")
+        first = self.start_shell(page_address(OWN, "refusals"), VEMRA_E2E_MARK="inherited")
         self.check_case("refusals", refusals)
         self.assertEqual(self.shell_processes(), [first.proc.pid])
         self.addCleanup(self.stop_other_copies, [first.proc.pid])
@@ -434,6 +452,10 @@ class OpenAppWindow(WindowTestCase):
         other = [pid for pid in pids if pid != first.proc.pid][0]
         with open(f"/proc/{other}/cmdline", "rb") as cmdline:
             self.assertEqual(cmdline.read().split(b"\0")[1:-1], [address.encode()])
+        # Environment and working folder are the first copy's.
+        with open(f"/proc/{other}/environ", "rb") as environ:
+            self.assertIn(b"VEMRA_E2E_MARK=inherited", environ.read().split(b"\0"))
+        self.assertEqual(os.readlink(f"/proc/{other}/cwd"), os.readlink(f"/proc/{first.proc.pid}/cwd"))
         poll(lambda: self.named(MAIN_TITLE), lambda found: len(found) == 2, "two main windows")
         self.assertFalse(self.platform.requested("elsewhere.example", "/"))
 

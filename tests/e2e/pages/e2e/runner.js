@@ -5,7 +5,8 @@
 // Steps: {call, args} through __SHELL__.core.invoke; {internal, args} through
 // __SHELL_INTERNALS__.invoke; {forged, args, key} as a hand-made message; {frame: address}
 // embeds a frame and waits for it to run and report its own case; {emit, payload} through
-// __SHELL__.event.emit; {expect_event: name, after: [steps]} listens, runs `after`, waits.
+// __SHELL__.event.emit; {expect_event: name, after: [steps]} listens, runs `after`, waits;
+// {together: [steps]} starts its steps at once and waits for them all.
 (function () {
   "use strict";
 
@@ -55,6 +56,7 @@
     if ("forged" in step) return e2e.forged(step.forged, step.args, step.key);
     if ("frame" in step) return frame(step.frame, step.timeout_ms);
     if ("emit" in step) return emit(step.emit, step.payload);
+    if ("together" in step) return Promise.all(step.together.map(runStep)).then(function (all) { return { together: all }; });
     if ("expect_event" in step) {
       var heard = e2e.nextEvent(step.expect_event, step.timeout_ms);
       // Give the listener its round trip to the shell before the steps that make the event.
