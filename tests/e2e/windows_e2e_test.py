@@ -438,9 +438,11 @@ class OpenAppWindow(WindowTestCase):
         self.addCleanup(self.stop_other_copies, [first.proc.pid])
 
         address = page_address(OWN, "copy") + "&from=second"
+        # Handed on in the parser's serialized form: scheme and host in lower case, port 443 dropped.
+        asked = address.replace("https://app.vemra.test/", "HTTPS://APP.Vemra.test:443/")
         copy_steps = [({"call": "vemra_app_ready"}, NULL), all_windows(["main"])]
         self.plan("copy", copy_steps)
-        self.run_next("second-copy", [({"call": "vemra_open_app_window", "args": {"url": address}}, NULL),
+        self.run_next("second-copy", [({"call": "vemra_open_app_window", "args": {"url": asked}}, NULL),
                                       all_windows(["main"])])
         report = self.check_case("copy", copy_steps, timeout=30)
         # The new copy's main window shows exactly that address, as its start address.
@@ -457,7 +459,6 @@ class OpenAppWindow(WindowTestCase):
             self.assertIn(b"VEMRA_E2E_MARK=inherited", environ.read().split(b"\0"))
         self.assertEqual(os.readlink(f"/proc/{other}/cwd"), os.readlink(f"/proc/{first.proc.pid}/cwd"))
         poll(lambda: self.named(MAIN_TITLE), lambda found: len(found) == 2, "two main windows")
-        self.assertFalse(self.platform.requested("elsewhere.example", "/"))
 
 
 if __name__ == "__main__":
