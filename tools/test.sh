@@ -14,7 +14,7 @@ ctest --preset test -j "$jobs"
 echo "== AddressSanitizer + UBSan build =="
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0 ctest --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
 
 echo "== fuzzers (a short run each) =="
 cmake --preset fuzz >/dev/null
