@@ -82,9 +82,14 @@ void shell_main(int argc, char** argv) {
         return setup_shell(app, title, start_address, default_shell_services());
       },
   };
-  Result<int> ran = platform::run_gtk_app(std::move(options));
-  if (!ran) platform::fatal("error while running vemra desktop shell", ran.error());
-  std::exit(ran.value());
+  constexpr const char* kRunFailed = "error while running vemra desktop shell";
+  try {
+    Result<int> ran = platform::run_gtk_app(std::move(options));
+    if (!ran) platform::fatal(kRunFailed, ran.error());
+    std::exit(ran.value());
+  } catch (const std::exception& e) {
+    platform::fatal(kRunFailed, e.what());
+  }
 }
 
 }  // namespace vemra::shell
