@@ -1,0 +1,32 @@
+// What the benchmark pages share: posting their figures to the test platform.
+(function () {
+  "use strict";
+
+  function report(body) {
+    // text/plain keeps the post a simple request; the server reads it as JSON.
+    return fetch("/report", { method: "POST", headers: { "Content-Type": "text/plain" },
+                              body: JSON.stringify(body) });
+  }
+
+  function option(name, fallback) {
+    var value = Number(new URLSearchParams(location.search).get(name));
+    return value > 0 ? value : fallback;
+  }
+
+  function text(error) {
+    if (typeof error === "string") return error;
+    if (error && typeof error.message === "string") return error.message;
+    return String(error);
+  }
+
+  // Which channel this page has: the shell's invoke, or the yardstick's bare echo handler.
+  function channel() {
+    var shell = window.__SHELL__;
+    if (shell && shell.core && typeof shell.core.invoke === "function") return "shell";
+    var handlers = window.webkit && window.webkit.messageHandlers;
+    if (handlers && handlers.bare) return "bare";
+    return null;
+  }
+
+  window.bench = { report: report, option: option, text: text, channel: channel };
+})();
