@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_invoke.h"
 
 #include <cstring>
+#include <memory>
 
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_loop.h"
@@ -30,6 +31,113 @@ struct HandlerData {
   InvokeChannel* channel;
   std::weak_ptr<GtkWindowImpl> window;
 };
+
+using JsValue = std::unique_ptr<JSCValue, decltype(&g_object_unref)>;
+
+JsValue js(JSCValue* value) { return JsValue(value, &g_object_unref); }
+
+// A string's UTF-8 bytes, embedded NULs kept.
+std::string js_string(JSCValue* value) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data ? data : "", size);
+  g_bytes_unref(bytes);
+  return text;
+}
+
+// A string as an object, for its length and methods.
+JsValue boxed(JSCContext* context, JSCValue* text) {
+  auto object_type = js(jsc_context_get_value(context, "Object"));
+  return js(jsc_value_function_call(object_type.get(), JSC_TYPE_VALUE, text, G_TYPE_NONE));
+}
+
+// The engine converts a string with a lone surrogate only up to it.
+bool well_formed(JSCContext* context, JSCValue* boxed_text) {
+  auto answer = js(jsc_value_object_invoke_method(boxed_text, "isWellFormed", G_TYPE_NONE));
+  return !jsc_context_get_exception(context) && jsc_value_to_boolean(answer.get());
+}
+
+bool copy_text(JSCContext* context, JSCValue* value, std::string& out) {
+  auto object = boxed(context, value);
+  if (!well_formed(context, object.get())) return false;
+  out = js_string(value);
+  return true;
+}
+
+// A call is JSON text made by the page API, and an update chunk makes it megabytes long.
+// nlohmann's lexer reads such text many times slower than the engine's own parser, so long
+// text is parsed by the engine and its values copied out (for short text the engine calls of
+// the copy cost more than they save). Only what copies out exactly goes that way: objects,
+// arrays, booleans, null and well-formed strings, a few levels deep. A number (the engine keeps
+// no integers) or a lone surrogate (which nlohmann refuses) leaves the whole text to nlohmann,
+// so both ways give the same values.
+constexpr double kLongPayload = 64 * 1024;
+constexpr int kMaxCopyDepth = 32;
+
+bool copy_js(JSCContext* context, JSCValue* value, int depth, nlohmann::json& out) {
+  if (depth > kMaxCopyDepth) return false;
+  if (jsc_value_is_null(value)) {
+    out = nullptr;
+    return true;
+  }
+  if (jsc_value_is_boolean(value)) {
+    out = static_cast<bool>(jsc_value_to_boolean(value));
+    return true;
+  }
+  if (jsc_value_is_string(value)) {
+    std::string text;
+    if (!copy_text(context, value, text)) return false;
+    out = std::move(text);
+    return true;
+  }
+  if (jsc_value_is_function(value) || !jsc_value_is_object(value)) return false;
+  const bool array = jsc_value_is_array(value);
+  // Object.entries gives the keys as strings, NULs and all, which property names as C text lose.
+  auto object_type = js(jsc_context_get_value(context, "Object"));
+  auto entries = js(jsc_value_object_invoke_method(object_type.get(), "entries", JSC_TYPE_VALUE, value, G_TYPE_NONE));
+  if (jsc_context_get_exception(context) || !jsc_value_is_array(entries.get())) return false;
+  auto length = js(jsc_value_object_get_property(entries.get(), "length"));
+  const double count = jsc_value_to_double(length.get());
+  out = array ? nlohmann::json::array() : nlohmann::json::object();
+  for (unsigned i = 0; i < count; ++i) {
+    auto entry = js(jsc_value_object_get_property_at_index(entries.get(), i));
+    auto item = js(jsc_value_object_get_property_at_index(entry.get(), 1));
+    nlohmann::json copied;
+    if (!copy_js(context, item.get(), depth + 1, copied)) return false;
+    if (array) {
+      out.push_back(std::move(copied));
+      continue;
+    }
+    auto key = js(jsc_value_object_get_property_at_index(entry.get(), 0));
+    std::string name;
+    if (!copy_text(context, key.get(), name)) return false;
+    out[std::move(name)] = std::move(copied);
+  }
+  return true;
+}
+
+// The call's JSON text, a string of the message, as values; discarded when it is no JSON.
+nlohmann::json parse_payload(JSCValue* payload) {
+  JSCContext* context = jsc_value_get_context(payload);
+  jsc_context_clear_exception(context);
+  auto text = boxed(context, payload);
+  if (!well_formed(context, text.get())) {
+    jsc_context_clear_exception(context);
+    return nlohmann::json();
+  }
+  auto length = js(jsc_value_object_get_property(text.get(), "length"));
+  nlohmann::json values;
+  bool copied = false;
+  if (jsc_value_to_double(length.get()) > kLongPayload) {
+    auto json_type = js(jsc_context_get_value(context, "JSON"));
+    auto parsed = js(jsc_value_object_invoke_method(json_type.get(), "parse", JSC_TYPE_VALUE, payload, G_TYPE_NONE));
+    copied = !jsc_context_get_exception(context) && copy_js(context, parsed.get(), 0, values);
+  }
+  jsc_context_clear_exception(context);
+  if (copied) return values;
+  return nlohmann::json::parse(js_string(payload), nullptr, false);
+}
 
 }  // namespace
 
@@ -69,18 +177,20 @@ gboolean InvokeChannel::on_message(WebKitUserContentManager*, JSCValue* value, W
 
 void InvokeChannel::receive(const std::shared_ptr<GtkWindowImpl>& window, JSCValue* value,
                             WebKitScriptMessageReply* reply) {
-  char* text = jsc_value_to_json(value, 0);
-  nlohmann::json envelope = nlohmann::json::parse(text ? text : "", nullptr, false);
-  g_free(text);
+  // The envelope is read in place: only its payload, the call's JSON text, is parsed.
+  const bool envelope = jsc_value_is_object(value) && !jsc_value_is_array(value);
   nlohmann::json payload;
-  if (envelope.is_object() && envelope.contains("payload") && envelope["payload"].is_string())
-    payload = nlohmann::json::parse(envelope["payload"].get<std::string>(), nullptr, false);
+  if (envelope) {
+    auto text = js(jsc_value_object_get_property(value, "payload"));
+    if (jsc_value_is_string(text.get())) payload = parse_payload(text.get());
+  }
   if (!payload.is_object() || !payload.contains("key") || payload["key"] != key_) {
     // Nothing else runs for a call without the launch's key.
     webkit_script_message_reply_return_error_message(reply, "invalid invoke key");
     return;
   }
-  if (!payload.contains("cmd") || !payload["cmd"].is_string() || !envelope["frame"].is_string()) {
+  auto frame_value = js(jsc_value_object_get_property(value, "frame"));
+  if (!payload.contains("cmd") || !payload["cmd"].is_string() || !jsc_value_is_string(frame_value.get())) {
     webkit_script_message_reply_return_error_message(reply, "malformed command message");
     return;
   }
@@ -97,7 +207,7 @@ void InvokeChannel::receive(const std::shared_ptr<GtkWindowImpl>& window, JSCVal
     call.args = std::move(payload["args"]);
   }
   call.window = window;
-  const std::string frame = envelope["frame"].get<std::string>();
+  const std::string frame = js_string(frame_value.get());
   call.origin = frame.starts_with(std::string(kLocalScheme) + ":") ? CallOrigin{true, frame} : CallOrigin{false, frame};
 
   std::uint64_t id;

@@ -28,5 +28,19 @@
     return null;
   }
 
-  window.bench = { report: report, option: option, text: text, channel: channel };
+  // Runs `measure` (which answers a promise of the figures) once the page has loaded, and
+  // reports its figures, or its failure, as page `name`.
+  function onLoad(name, measure) {
+    window.addEventListener("load", function () {
+      Promise.resolve().then(measure).then(function (figures) {
+        figures.page = name;
+        figures.channel = channel();
+        return report(figures);
+      }, function (error) {
+        return report({ page: name, channel: channel(), failure: text(error) });
+      });
+    });
+  }
+
+  window.bench = { report: report, option: option, text: text, channel: channel, onLoad: onLoad };
 })();
