@@ -3,6 +3,10 @@
   "use strict";
   if (window.__SHELL__) return;
   var KEY = __VEMRA_INVOKE_KEY__;
+  // Taken now, before any page script runs, so a page that replaces them later cannot read
+  // the key from the calls.
+  var stringify = JSON.stringify;
+  var post = window.postMessage.bind(window);
   var nextCall = 1;
   var pending = new Map();
   var nextHandler = 1;
@@ -35,14 +39,14 @@
       else message.args = args === undefined || args === null ? {} : args;
       var payload;
       try {
-        payload = JSON.stringify(message);
+        payload = stringify(message);
       } catch (e) {
         reject(String(e && e.message !== undefined ? e.message : e));
         return;
       }
       var id = nextCall++;
       pending.set(id, { resolve: resolve, reject: reject });
-      window.postMessage({ __vemraShellCall: 1, id: id, payload: payload }, "*");
+      post({ __vemraShellCall: 1, id: id, payload: payload }, "*");
     });
   }
 

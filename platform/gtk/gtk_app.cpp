@@ -233,8 +233,11 @@ void GtkAppImpl::deliver_event(const std::string& label, std::string_view event,
     if (it == windows_.end() || !it->second->alive()) return;
     target = it->second;
   }
+  // The payload goes through JSON.parse: written as an object literal, a "__proto__" key would
+  // set the object's prototype instead of being a key.
   std::string script = "window.__SHELL_INTERNALS__&&window.__SHELL_INTERNALS__.dispatch(" +
-                       nlohmann::json(std::string(event)).dump() + "," + payload.dump() + ")";
+                       nlohmann::json(std::string(event)).dump() + ",JSON.parse(" +
+                       nlohmann::json(payload.dump()).dump() + "))";
   webkit_web_view_evaluate_javascript(target->web_view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                       nullptr);
 }

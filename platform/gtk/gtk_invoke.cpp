@@ -145,14 +145,13 @@ InvokeChannel::InvokeChannel(std::string invoke_key, const std::string& page_api
                              std::function<void(InvokeCall&)> route)
     : key_(std::move(invoke_key)),
       frame_bridge_(reinterpret_cast<const char*>(vemra_frame_bridge_js), vemra_frame_bridge_js_size),
-      route_(std::move(route)),
-      values_(jsc_context_new()) {
+      route_(std::move(route)) {
   page_api_ = page_api;
   std::size_t at = page_api_.find(kKeyPlaceholder);
   if (at != std::string::npos) page_api_.replace(at, std::strlen(kKeyPlaceholder), nlohmann::json(key_).dump());
 }
 
-InvokeChannel::~InvokeChannel() { g_object_unref(values_); }
+InvokeChannel::~InvokeChannel() = default;
 
 void InvokeChannel::install(WebKitUserContentManager* content, const std::shared_ptr<GtkWindowImpl>& window) {
   add_script(content, page_api_, nullptr);
@@ -214,7 +213,8 @@ void InvokeChannel::receive(const std::shared_ptr<GtkWindowImpl>& window, JSCVal
   {
     std::lock_guard lock(mutex_);
     id = next_id_++;
-    pending_.emplace(id, Pending{window.get(), reply});
+    // No engine context of our own: the message's context lives as long as its reply is due.
+    pending_.emplace(id, Pending{window.get(), reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
   }
   webkit_script_message_reply_ref(reply);
   call.responder = Responder([this, id](CommandResult result) {
@@ -232,41 +232,46 @@ void InvokeChannel::receive(const std::shared_ptr<GtkWindowImpl>& window, JSCVal
 }
 
 void InvokeChannel::answer(std::uint64_t id, CommandResult result) {
-  WebKitScriptMessageReply* reply = nullptr;
+  Pending pending{};
   {
     std::lock_guard lock(mutex_);
     auto it = pending_.find(id);
     if (it == pending_.end()) return;  // abandoned with its window
-    reply = it->second.reply;
+    pending = it->second;
     pending_.erase(it);
   }
   if (result.ok()) {
     std::string json = result.value().dump();
-    JSCValue* value = jsc_value_new_from_json(values_, json.c_str());
-    webkit_script_message_reply_return_value(reply, value);
+    JSCValue* value = jsc_value_new_from_json(pending.context, json.c_str());
+    webkit_script_message_reply_return_value(pending.reply, value);
     g_object_unref(value);
   } else {
-    webkit_script_message_reply_return_error_message(reply, result.error().c_str());
+    webkit_script_message_reply_return_error_message(pending.reply, result.error().c_str());
   }
-  webkit_script_message_reply_unref(reply);
+  release(pending);
+}
+
+void InvokeChannel::release(const Pending& pending) {
+  webkit_script_message_reply_unref(pending.reply);
+  g_object_unref(pending.context);
 }
 
 void InvokeChannel::abandon(const GtkWindowImpl* window) {
-  std::vector<WebKitScriptMessageReply*> replies;
+  std::vector<Pending> abandoned;
   {
     std::lock_guard lock(mutex_);
     for (auto it = pending_.begin(); it != pending_.end();) {
       if (it->second.window == window) {
-        replies.push_back(it->second.reply);
+        abandoned.push_back(it->second);
         it = pending_.erase(it);
       } else {
         ++it;
       }
     }
   }
-  for (auto* reply : replies) {
-    webkit_script_message_reply_return_error_message(reply, "the window is gone");
-    webkit_script_message_reply_unref(reply);
+  for (const Pending& pending : abandoned) {
+    webkit_script_message_reply_return_error_message(pending.reply, "the window is gone");
+    release(pending);
   }
 }
 

@@ -34,17 +34,18 @@ class InvokeChannel {
   struct Pending {
     const GtkWindowImpl* window;
     WebKitScriptMessageReply* reply;
+    JSCContext* context;  // the message's own script context, which makes the reply value
   };
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer data);
   void receive(const std::shared_ptr<GtkWindowImpl>& window, JSCValue* value, WebKitScriptMessageReply* reply);
   void answer(std::uint64_t id, CommandResult result);  // on the event loop
+  static void release(const Pending& pending);
 
   std::string key_;
   std::string page_api_;
   std::string frame_bridge_;
   std::function<void(InvokeCall&)> route_;
-  JSCContext* values_;  // makes reply values
   std::mutex mutex_;
   std::uint64_t next_id_ = 1;
   std::map<std::uint64_t, Pending> pending_;

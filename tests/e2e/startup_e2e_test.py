@@ -30,7 +30,10 @@ class StartUp(unittest.TestCase):
     def test_opens_main_window_with_offline_page(self):
         # The test build's panel host does not resolve here, so the panel cannot load.
         shell = self.run_shell(LANG="en_US.UTF-8", LC_ALL="")
-        win_id, _, width, height = self.display.wait_for_window("Sundrel")
+        try:
+            win_id, _, width, height = self.display.wait_for_window("Sundrel", timeout=60)
+        except AssertionError as error:
+            raise AssertionError(f"{error}\nshell output:\n{shell.output()}") from None
         self.assertEqual((width, height), (1280, 800))
         self.assertIn('"com.vemra.desktop.sundrel", "com.vemra.desktop.sundrel"',
                       self.display.property(win_id, "WM_CLASS").replace("Com.", "com."))
