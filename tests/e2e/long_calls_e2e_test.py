@@ -8,7 +8,7 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+sys.path.insert(0, HERE)
 from platform_server import PlatformTestCase, main  # noqa: E402
 
 # A lone surrogate is no Unicode text: the channel refuses such a call before reading it.
