@@ -6,16 +6,25 @@
   // Taken now, before any page script runs, so a page that replaces them later cannot read
   // the key from the calls.
   var stringify = JSON.stringify;
-  var post = window.postMessage.bind(window);
+  var parse = JSON.parse;
+  var send = window.dispatchEvent.bind(window);
+  var ShellEvent = CustomEvent;
   var nextCall = 1;
   var pending = new Map();
   var nextHandler = 1;
   var handlers = new Map(); // event name -> Map(handler id -> function)
 
-  window.addEventListener("message", function (event) {
-    var data = event.data;
-    if (event.source !== window || !data || data.__vemraShellReply !== 1) return;
-    var call = pending.get(data.id);
+  // Calls and replies cross to the shell's own script world as DOM events whose detail is
+  // text: a string is the one detail both worlds can read.
+  window.addEventListener("vemra-shell-reply", function (event) {
+    if (typeof event.detail !== "string") return;
+    var data;
+    try {
+      data = parse(event.detail);
+    } catch (e) {
+      return;
+    }
+    var call = data && pending.get(data.id);
     if (!call) return;
     pending.delete(data.id);
     event.stopImmediatePropagation();
@@ -46,7 +55,7 @@
       }
       var id = nextCall++;
       pending.set(id, { resolve: resolve, reject: reject });
-      post({ __vemraShellCall: 1, id: id, payload: payload }, "*");
+      send(new ShellEvent("vemra-shell-call", { detail: id + " " + payload }));
     });
   }
 

@@ -4,15 +4,21 @@
   "use strict";
   var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vemraShell;
   if (!channel) return;
-  window.addEventListener("message", function (event) {
-    var data = event.data;
-    if (event.source !== window || !data || data.__vemraShellCall !== 1 || typeof data.payload !== "string") return;
-    var id = data.id;
-    channel.postMessage({ frame: String(location.href), payload: data.payload }).then(function (value) {
-      window.postMessage({ __vemraShellReply: 1, id: id, ok: true, value: value === undefined ? null : value }, "*");
+  function reply(id, ok, answer) {
+    var data = ok ? { id: id, ok: true, value: answer === undefined ? null : answer } : { id: id, ok: false, error: answer };
+    window.dispatchEvent(new CustomEvent("vemra-shell-reply", { detail: JSON.stringify(data) }));
+  }
+  // The page's call: "<id> <call as JSON text>".
+  window.addEventListener("vemra-shell-call", function (event) {
+    var detail = event.detail;
+    if (typeof detail !== "string") return;
+    var space = detail.indexOf(" ");
+    var id = Number(detail.slice(0, space));
+    if (space < 1 || !(id > 0)) return;
+    channel.postMessage({ frame: String(location.href), payload: detail.slice(space + 1) }).then(function (value) {
+      reply(id, true, value);
     }, function (error) {
-      var text = error && error.message !== undefined ? error.message : String(error);
-      window.postMessage({ __vemraShellReply: 1, id: id, ok: false, error: text }, "*");
+      reply(id, false, error && error.message !== undefined ? error.message : String(error));
     });
   });
 })();

@@ -35,24 +35,25 @@
 
   // A call posted straight onto the page's message channel with a key of our own choosing.
   function forged(cmd, args, key) {
-    var id = "forged-" + Math.random().toString(36).slice(2);
+    var id = 900000000 + Math.floor(Math.random() * 1000000);
     return new Promise(function (resolve) {
       var timer = setTimeout(function () {
-        window.removeEventListener("message", onReply);
+        window.removeEventListener("vemra-shell-reply", onReply);
         resolve({ cmd: cmd, forged: true, answered: false });
       }, 3000);
       function onReply(event) {
-        var data = event.data;
-        if (!data || data.__vemraShellReply !== 1 || data.id !== id) return;
+        var data;
+        try { data = JSON.parse(event.detail); } catch (e) { return; }
+        if (!data || data.id !== id) return;
         clearTimeout(timer);
-        window.removeEventListener("message", onReply);
+        window.removeEventListener("vemra-shell-reply", onReply);
         resolve({ cmd: cmd, forged: true, answered: true, ok: data.ok === true,
                   value: data.value === undefined ? null : data.value,
                   error: data.error === undefined ? null : text(data.error) });
       }
-      window.addEventListener("message", onReply);
-      window.postMessage({ __vemraShellCall: 1, id: id,
-                           payload: JSON.stringify({ key: key, cmd: cmd, args: args || {} }) }, "*");
+      window.addEventListener("vemra-shell-reply", onReply, true);
+      window.dispatchEvent(new CustomEvent("vemra-shell-call", {
+        detail: id + " " + JSON.stringify({ key: key, cmd: cmd, args: args || {} }) }));
     });
   }
 
