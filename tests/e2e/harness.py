@@ -1,5 +1,6 @@
 """End-to-end harness: a private X server, the real shell, and what a person would see."""
 import os
+import random
 import shutil
 import subprocess
 import tempfile
@@ -7,16 +8,29 @@ import time
 
 
 class Display:
-    """An Xvfb server on a display number it picks itself."""
+    """An Xvfb server on a display of its own."""
 
     def __init__(self, width=1600, height=1000, window_manager=False):
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
+        # A display number of our own choosing: X servers in other process namespaces see each
+        # other's lock files with process ids they cannot check, take them for stale and may
+        # pick the same lowest free number.
+        self.log = tempfile.TemporaryFile(mode="w+")
+        number = ""
+        for _ in range(20):
+            candidate = random.randrange(100, 30000)
+            if os.path.exists(f"/tmp/.X{candidate}-lock"):
+                continue
+            read_fd, write_fd = os.pipe()
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", f":{candidate}", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
+                 "-nolisten", "tcp"],
+                pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=self.log)
+            os.close(write_fd)
+            with os.fdopen(read_fd) as pipe:
+                number = pipe.readline().strip()
+            if number:
+                break
+            self.xvfb.wait()
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number
@@ -56,7 +70,9 @@ class Display:
                 if window[1] == name and window[2] > 100:
                     return window
             time.sleep(0.2)
-        raise AssertionError(f"no window named {name!r}; windows: {self.windows()}")
+        self.log.seek(0)
+        raise AssertionError(f"no window named {name!r} on {self.name}; windows: {self.windows()}; "
+                             f"X server exit status {self.xvfb.poll()}; its output:\n{self.log.read()}")
 
     def property(self, win_id, name):
         return subprocess.run(["xprop", "-id", win_id, name], env=self.env(), capture_output=True,
