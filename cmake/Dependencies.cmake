@@ -18,3 +18,8 @@ endif()
 if(VEMRA_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
+if(VEMRA_BUILD_TESTS OR VEMRA_BUILD_BENCHMARKS)
+  # OpenSSL's base64 is the reference encoder of the decoder's tests and the yardstick of
+  # its benchmark.
+  pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET GLOBAL libcrypto)
+endif()

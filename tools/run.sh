@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target vemra-sundrel
-shell=build/default/src/vemra-sundrel
+shell=build/default/src/shell/vemra-sundrel
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$shell" "$@"

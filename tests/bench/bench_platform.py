@@ -26,7 +26,7 @@ def arguments(description, **extra):
     """The command line every benchmark takes, plus its own integer options (name=default)."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--shell", default=os.environ.get("VEMRA_SHELL_BINARY")
-                        or os.path.join(DEFAULT_BUILD, "src", "vemra-sundrel"))
+                        or os.path.join(DEFAULT_BUILD, "src", "shell", "vemra-sundrel"))
     parser.add_argument("--minimal", default=os.environ.get("VEMRA_MINIMAL_WINDOW")
                         or os.path.join(DEFAULT_BUILD, "tests", "bench", "minimal_webkit_window"))
     for name, default in extra.items():

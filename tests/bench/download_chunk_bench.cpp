@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "src/download_slots.h"
+#include "src/downloads/download_slots.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "src/download_slots.h"
+#include "src/downloads/base64.h"
 
 namespace {
 

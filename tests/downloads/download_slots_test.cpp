@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "process/test_folder.h"
-#include "src/download_slots.h"
-#include "src/sibrel_install.h"
-#include "src/update_install.h"
+#include "tests/platform/test_folder.h"
+#include "src/downloads/download_slots.h"
+#include "src/downloads/sibrel_install.h"
+#include "src/downloads/update_install.h"
 
 namespace vemra {
 namespace {

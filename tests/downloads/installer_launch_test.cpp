@@ -1,4 +1,4 @@
-#include "src/installer_launch.h"
+#include "src/downloads/installer_launch.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "src/download_slots.h"
+#include "src/downloads/installer_name.h"
 
 namespace vemra {
 namespace {

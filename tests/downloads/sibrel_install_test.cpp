@@ -1,4 +1,4 @@
-#include "src/sibrel_install.h"
+#include "src/downloads/sibrel_install.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "process/standin_program.h"
-#include "process/test_folder.h"
-#include "src/download_slots.h"
+#include "tests/platform/standin_program.h"
+#include "tests/platform/test_folder.h"
+#include "src/downloads/download_slots.h"
 
 namespace vemra::testing {
 

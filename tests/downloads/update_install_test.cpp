@@ -1,4 +1,4 @@
-#include "src/update_install.h"
+#include "src/downloads/update_install.h"
 
 #include <gtest/gtest.h>
 

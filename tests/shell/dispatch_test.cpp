@@ -6,8 +6,8 @@
 
 #include "platform/call_dispatch.h"
 #include "platform/memory/memory_app.h"
-#include "src/download_commands.h"
-#include "src/router.h"
+#include "src/downloads/download_commands.h"
+#include "src/shell/router.h"
 #include "vemra/build_config.h"
 
 namespace vemra::platform {

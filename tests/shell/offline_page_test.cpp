@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "src/offline_page.h"
+#include "src/shell/offline_page.h"
 #include "vemra/build_config.h"
 
 namespace vemra::shell {

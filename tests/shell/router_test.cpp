@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "platform/memory/memory_app.h"
-#include "src/command_args.h"
-#include "src/gate_commands.h"
-#include "src/router.h"
+#include "src/shell/command_args.h"
+#include "src/shell/gate_commands.h"
+#include "src/shell/router.h"
 #include "vemra/build_config.h"
 
 namespace vemra::shell {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "platform/memory/memory_app.h"
-#include "src/setup_shell.h"
-#include "src/shell_services.h"
+#include "src/shell/setup_shell.h"
+#include "src/shell/shell_services.h"
 #include "vemra/build_config.h"
 
 namespace vemra::shell {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "platform/os.h"
-#include "src/script_string.h"
-#include "src/start_address.h"
+#include "src/shell/script_string.h"
+#include "src/shell/start_address.h"
 #include "vemra/build_config.h"
 
 namespace vemra::shell {

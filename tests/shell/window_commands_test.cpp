@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_app.h"
-#include "src/window_commands.h"
+#include "src/shell/window_commands.h"
 #include "vemra/build_config.h"
 
 namespace vemra::shell {

@@ -1,0 +1,192 @@
+#include "src/downloads/download_slots.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/os_error.h"
+#include "src/downloads/base64.h"
+#include "src/downloads/installer_name.h"
+
+namespace vemra {
+namespace fs = std::filesystem;
+
+// --- the slot lock ---------------------------------------------------------------------------
+
+DownloadSlot::Guard::Guard(DownloadSlot& slot, std::unique_lock<std::mutex> lock)
+    : slot_(&slot), lock_(std::move(lock)), exceptions_at_entry_(std::uncaught_exceptions()) {}
+
+DownloadSlot::Guard::~Guard() {
+  // Leaving by an exception: whatever the holder was doing to the state is half done.
+  if (lock_.owns_lock() && std::uncaught_exceptions() > exceptions_at_entry_) slot_->poisoned_ = true;
+}
+
+Result<DownloadSlot::Guard> DownloadSlot::lock() {
+  std::unique_lock lock(mutex_);
+  if (poisoned_) return error("state poisoned");
+  return Guard(*this, std::move(lock));
+}
+
+bool DownloadSlot::poisoned() const {
+  std::lock_guard lock(mutex_);
+  return poisoned_;
+}
+
+// --- paths ------------------------------------------------------------------------------------
+
+std::string path_text(const fs::path& path) {
+  const std::string& raw = path.native();
+  std::string text;
+  text.reserve(raw.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(raw.data());
+  std::size_t n = raw.size();
+  for (std::size_t i = 0; i < n;) {
+    unsigned char c = s[i];
+    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool valid = length > 0 && i + length <= n;
+    for (std::size_t k = 1; valid && k < length; ++k) valid = (s[i + k] & 0xC0) == 0x80;
+    if (valid && length > 1) {
+      std::uint32_t cp = c & (0x7F >> length);
+      for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+      constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+      valid = cp >= kMin[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    }
+    if (valid) {
+      text.append(raw, i, length);
+      i += length;
+    } else {
+      text += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return text;
+}
+
+// --- begin, chunk, cancel ---------------------------------------------------------------------
+
+namespace {
+
+CommandError os_failure(int error_number) { return error(platform::os_error_text(error_number)); }
+
+// The OS temporary folder is shared by every user on Linux: the slot's folder must be ours
+// alone, or another user could swap the installer between download and install.
+Status prepare_private_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder.parent_path(), ec);
+  if (ec) return os_failure(ec.value());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_failure(errno);
+  struct stat info;
+  if (::lstat(folder.c_str(), &info) != 0) return os_failure(errno);
+  if (!S_ISDIR(info.st_mode)) return os_failure(ENOTDIR);
+  if (info.st_uid != ::geteuid()) return os_failure(EACCES);
+  if ((info.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return os_failure(errno);
+  return ok_status();
+}
+
+CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_root, const char* folder_name,
+                             std::string_view filename, std::optional<std::uint64_t> total) {
+  auto name = check_installer_name(filename);
+  if (!name) return error(name.error());
+  fs::path folder = temp_root / folder_name;
+  if (auto ready = prepare_private_folder(folder); !ready) return error(ready.error());
+  fs::path file = folder / name.value();
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return os_failure(errno);
+  ::close(fd);
+
+  auto guard = slot.lock();
+  if (!guard) return error(guard.error());
+  guard.value().state() = DownloadState{.file_path = file, .total = total.value_or(0), .received = 0};
+  return nlohmann::json(path_text(file));
+}
+
+int append_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// The decoded chunk, kept per thread between calls: a fresh 2 MiB buffer for every chunk
+// costs page faults and zeroing that show in the upload's speed.
+struct ChunkBuffer {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t capacity = 0;
+
+  std::uint8_t* reserve(std::size_t size) {
+    if (size > capacity) {
+      data.reset(new std::uint8_t[size]);
+      capacity = size;
+    }
+    return data.get();
+  }
+};
+
+Result<UpdateProgress> append_chunk(DownloadSlot& slot, std::string_view data) {
+  thread_local ChunkBuffer buffer;
+  std::uint8_t* bytes = buffer.reserve(decoded_capacity(data.size()));
+  std::optional<std::size_t> length = decode_base64_into(data, bytes);
+  if (!length) return error("bad base64");
+  auto guard = slot.lock();
+  if (!guard) return error(guard.error());
+  DownloadState& state = guard.value().state();
+  if (!state.file_path) return error("no download in progress");
+  // Append only: a file removed behind our back is an error, not a fresh empty download.
+  int fd = ::open(state.file_path->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return os_failure(errno);
+  int failure = append_all(fd, bytes, *length);
+  if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+  if (failure) return os_failure(failure);
+  state.received += *length;
+  return update_progress(state.received, state.total);
+}
+
+}  // namespace
+
+CommandResult vemra_update_begin(UpdateSlot& slot, const fs::path& temp_root, std::string_view filename,
+                                 std::optional<std::uint64_t> total) {
+  return begin_download(slot, temp_root, kUpdateFolder, filename, total);
+}
+
+CommandResult vemra_sibrel_begin(SibrelSlot& slot, const fs::path& temp_root, std::string_view filename,
+                                 std::optional<std::uint64_t> total) {
+  return begin_download(slot, temp_root, kSibrelFolder, filename, total);
+}
+
+CommandResult vemra_update_chunk(UpdateSlot& slot, std::string_view data, const EventEmitter& emit) {
+  auto progress = append_chunk(slot, data);
+  if (!progress) return error(progress.error());
+  // Sent with the lock released; a refused event does not fail the chunk.
+  if (emit) (void)emit(kUpdateProgressEvent, update_progress_payload(progress.value()));
+  return nlohmann::json(progress.value().received);
+}
+
+CommandResult vemra_sibrel_chunk(SibrelSlot& slot, std::string_view data) {
+  auto progress = append_chunk(slot, data);
+  if (!progress) return error(progress.error());
+  return nlohmann::json(progress.value().received);
+}
+
+CommandResult vemra_sibrel_cancel(SibrelSlot& slot) {
+  auto guard = slot.lock();
+  if (!guard) return error(guard.error());
+  DownloadState& state = guard.value().state();
+  if (auto file = std::exchange(state.file_path, std::nullopt)) {
+    std::error_code ignored;
+    fs::remove(*file, ignored);
+  }
+  state.total = 0;
+  state.received = 0;
+  return nlohmann::json(nullptr);
+}
+
+}  // namespace vemra

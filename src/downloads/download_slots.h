@@ -1,0 +1,87 @@
+// The two download slots the page streams installers into, in base64 chunks: the shell's own
+// self-update (UpdateSlot) and add-ons of the Sibrel store (SibrelSlot).
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/result.h"
+#include "src/downloads/update_progress.h"
+
+namespace vemra {
+
+// One streamed download.
+struct DownloadState {
+  std::optional<std::filesystem::path> file_path;  // none: no download in progress
+  std::uint64_t total = 0;                         // announced size; 0 when none was announced
+  std::uint64_t received = 0;                      // bytes written in full since the last begin
+};
+
+// A download state behind its own mutex. The lock is poisoned when a holder leaves by an
+// exception: its state may be half-changed, so from then on every command answers
+// "state poisoned" and leaves it alone.
+class DownloadSlot {
+ public:
+  class Guard {
+   public:
+    Guard(Guard&&) = default;
+    Guard& operator=(Guard&&) = delete;
+    ~Guard();
+    DownloadState& state() { return slot_->state_; }
+    DownloadState* operator->() { return &slot_->state_; }
+
+   private:
+    friend class DownloadSlot;
+    explicit Guard(DownloadSlot& slot, std::unique_lock<std::mutex> lock);
+    DownloadSlot* slot_;
+    std::unique_lock<std::mutex> lock_;
+    int exceptions_at_entry_;
+  };
+
+  DownloadSlot() = default;
+  DownloadSlot(const DownloadSlot&) = delete;
+  DownloadSlot& operator=(const DownloadSlot&) = delete;
+
+  // The locked state, or "state poisoned".
+  Result<Guard> lock();
+  bool poisoned() const;
+
+ private:
+  mutable std::mutex mutex_;
+  bool poisoned_ = false;  // guarded by mutex_
+  DownloadState state_;
+};
+
+// Two distinct types, so the shared application state holds one of each.
+class UpdateSlot : public DownloadSlot {};
+class SibrelSlot : public DownloadSlot {};
+
+inline constexpr const char* kUpdateFolder = "vemra-update";
+inline constexpr const char* kSibrelFolder = "vemra-sibrel";
+
+// Sends an event to every page; answers whether the shell accepted it.
+using EventEmitter = std::function<bool(std::string_view event, const nlohmann::ordered_json& payload)>;
+
+// A path as UTF-8 text for the page; bytes that are not UTF-8 become U+FFFD.
+std::string path_text(const std::filesystem::path& path);
+
+// The page commands on the slots. `temp_root` is the OS temporary folder in the shell.
+CommandResult vemra_update_begin(UpdateSlot& slot, const std::filesystem::path& temp_root,
+                                 std::string_view filename, std::optional<std::uint64_t> total);
+CommandResult vemra_sibrel_begin(SibrelSlot& slot, const std::filesystem::path& temp_root,
+                                 std::string_view filename, std::optional<std::uint64_t> total);
+// Sends "vemra://update-progress" through `emit` after every successful chunk, with the lock
+// released; a refused event does not fail the chunk.
+CommandResult vemra_update_chunk(UpdateSlot& slot, std::string_view data, const EventEmitter& emit);
+CommandResult vemra_sibrel_chunk(SibrelSlot& slot, std::string_view data);
+CommandResult vemra_sibrel_cancel(SibrelSlot& slot);
+
+}  // namespace vemra

@@ -1,0 +1,76 @@
+#include "src/downloads/installer_launch.h"
+
+namespace vemra {
+namespace {
+
+std::string lowered_ascii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+InstallerLaunch update_launch(const std::filesystem::path& file) {
+  std::string name = lowered_ascii(file.filename().string());
+  std::string path = file.string();
+  if (name.ends_with(".exe") || name.ends_with(".msi")) {
+    return {.argv = {"cmd", "/C", "start", "", path, "/S", "/UPDATE", "/R"}, .no_console = true};
+  }
+  if (name.ends_with(".appimage")) return {.argv = {path}, .needs_execute_bit = true};
+  return {.argv = {"xdg-open", path}};
+}
+
+InstallerLaunch sibrel_launch(const std::filesystem::path& file) {
+  std::string path = file.string();
+  std::vector<std::string> argv = {"cmd", "/C", "start", "", "/wait"};
+  if (lowered_ascii(path).ends_with(".msi")) {
+    argv.insert(argv.end(), {"msiexec", "/i", path, "/qn"});
+  } else {
+    argv.insert(argv.end(), {path, "/S"});
+  }
+  return {.argv = std::move(argv),
+          .no_console = true,
+          .needs_execute_bit = lowered_ascii(file.filename().string()).ends_with(".appimage")};
+}
+
+void prepare_installer_file(const InstallerLaunch& launch, const std::filesystem::path& file) {
+  if (!launch.needs_execute_bit) return;
+  // A downloaded AppImage has no execute bit, and without it it cannot start.
+  std::error_code ignored;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add,
+                               ignored);
+}
+
+std::string quote_windows_argument(std::string_view argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos) {
+    return std::string(argument);
+  }
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes mean themselves unless a quote follows them.
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(backslashes * 2, '\\');  // before the closing quote
+  quoted.push_back('"');
+  return quoted;
+}
+
+std::string windows_command_line(const std::vector<std::string>& argv) {
+  std::string line;
+  for (const std::string& argument : argv) {
+    if (!line.empty()) line.push_back(' ');
+    line += quote_windows_argument(argument);
+  }
+  return line;
+}
+
+}  // namespace vemra

@@ -1,3 +1,0 @@
-#include "src/shell_main.h"
-
-int main(int argc, char** argv) { vemra::shell::shell_main(argc, argv); }
