@@ -20,4 +20,4 @@ echo "== fuzzers (a short run each) =="
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target \
   signin_record_fuzz signin_stamp_fuzz signin_next_path_fuzz signin_percent_encode_fuzz
-tests/signin/run-fuzzers.sh build/fuzz 20
+tests/shared-signin/run-fuzzers.sh build/fuzz 20

@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT INT TERM
 
 failed=0
 for name in record stamp next_path percent_encode; do
-  program="$build/tests/signin/fuzz/signin_${name}_fuzz"
+  program="$build/tests/shared-signin/fuzz/signin_${name}_fuzz"
   if [ ! -x "$program" ]; then
     echo "missing fuzzer: $program (build target signin_${name}_fuzz)" >&2
     failed=1
