@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build pkg-config python3 brotli
+  build-essential cmake ninja-build pkg-config python3 brotli dpkg-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libboost-url1.81-dev
   libcurl4-openssl-dev libsecret-1-dev libicu-dev libbrotli-dev libssl-dev
   # running without a display, and what the offline page draws with
@@ -12,7 +12,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   gnome-keyring libsecret-tools dbus dbus-x11 openbox openssl ca-certificates
-  binutils-mingw-w64-x86-64 desktop-file-utils nodejs
+  binutils-mingw-w64-x86-64 desktop-file-utils appstream nodejs
   clang libclang-rt-14-dev util-linux iproute2
 )
 
