@@ -25,13 +25,17 @@ shell_pid=$!
 trap 'kill $shell_pid $xvfb 2>/dev/null || true' EXIT INT TERM
 
 screenshot="$PWD/build/screenshot.png"
+window=
 for _ in $(seq 1 60); do
-  if xwininfo -root -tree 2>/dev/null | grep -q '1280x800'; then break; fi
+  # The shell's main window: the top-level window of the main window's size.
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/ 1280x800\+/ {print $1; exit}')
+  [ -n "$window" ] && break
   kill -0 $shell_pid 2>/dev/null || { echo "the shell ended early" >&2; exit 1; }
   sleep 0.5
 done
+[ -n "$window" ] || { echo "the shell's window did not appear" >&2; exit 1; }
 sleep 3  # let the page paint
-import -window root "$screenshot"
+import -window "$window" "$screenshot"
 echo "No display here: the shell runs under Xvfb on $DISPLAY."
 echo "Screenshot of its window: $screenshot"
 echo "Press Ctrl-C to stop the shell."
