@@ -15,11 +15,11 @@
 #include "platform/gtk/gtk_app.h"
 #include "platform/invoke_key.h"
 #include "platform/os.h"
-#include "src/shell/command_line_modes.h"
 #include "src/shell/router.h"
 #include "src/shell/setup_shell.h"
 #include "src/shell/shell_services.h"
 #include "src/shell/start_address.h"
+#include "src/signin/command_line_modes.h"
 #include "vemra/build_config.h"
 
 namespace vemra::shell {
