@@ -36,7 +36,8 @@ Status setup_shell(platform::App& app, const std::string& title, const std::stri
   if (window_address.size() >= 4 && window_address.starts_with("http")) {
     auto parsed = platform::parse_url(window_address);
     if (!parsed) return CommandError{"invalid start address: not an absolute address"};
-    options.url = parsed->serialized;
+    // Opened as given: normalising would decode the escapes inside the hand-off's query values.
+    options.url = window_address;
   } else {
     options.local_page = "index.html";
   }

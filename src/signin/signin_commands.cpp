@@ -77,7 +77,7 @@ Result<nlohmann::json> vemra_signin_forget_here(platform::Window& window, OwnPag
   last_seen_signed_out_at().exchange(signin::read_signed_out_at(signin::signin_dir()));
   signin_log("forget: this app clears its cookies now");
   (void)window.clear_browsing_data();
-  if (auto panel = platform::parse_url(build::PANEL_URL)) (void)window.navigate(panel->serialized);
+  if (platform::parse_url(build::PANEL_URL)) (void)window.navigate(build::PANEL_URL);
   return nlohmann::json(forgot.value());
 }
 

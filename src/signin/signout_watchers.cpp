@@ -19,8 +19,8 @@ bool check_signed_out_elsewhere(platform::Window& window, const std::string& sta
     last_seen_signed_out_at().exchange(stamp);
     signin_log("signed out elsewhere: clearing this app's cookies and showing the sign-in wall");
     (void)window.clear_browsing_data();
-    const auto start = platform::parse_url(start_address);
-    return start && window.navigate(start->serialized).ok();
+    // The address as start-up kept it; the parse only vouches that it is one.
+    return platform::parse_url(start_address) && window.navigate(start_address).ok();
   }
   return window.current_url().ok();
 }
