@@ -15,6 +15,14 @@ enum class SigninMode { State, Signout };
 // path included; the state mode wins when both are there.
 std::optional<SigninMode> find_signin_mode(const std::vector<std::string>& args);
 
+// "shared sign-in: " and the line, flushed at once.
+void print_mode_line(std::FILE* stream, const char* line);
+
+// Prints "signed in" or "signed out" on `out`; always 0. Needs the credential store only.
+int signin_state_mode(std::FILE* out);
+// Signs out everywhere; 0 after its line on `out`, or 2 after its line on `err`.
+int signout_mode(std::FILE* out, std::FILE* err);
+
 // The exit code when one of the modes' options is on the command line (0, or 2 for a failed
 // sign-out), after its one line on `out` or `err`; nothing otherwise, and start-up goes on.
 // The shared sign-in switch does not apply here.
