@@ -200,14 +200,31 @@ Status GtkWindowImpl::center_at(int width, int height) {
 Status GtkWindowImpl::clear_browsing_data() {
   return on_loop([this] {
     WebKitWebsiteDataManager* manager = webkit_web_view_get_website_data_manager(view_);
-    webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
+    ++clears_running_;
+    webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, on_data_cleared,
+                                      new std::weak_ptr<GtkWindowImpl>(weak_from_this()));
     return ok_status();
   });
 }
 
+void GtkWindowImpl::on_data_cleared(GObject* manager, GAsyncResult* result, gpointer weak_self) {
+  std::unique_ptr<std::weak_ptr<GtkWindowImpl>> weak(static_cast<std::weak_ptr<GtkWindowImpl>*>(weak_self));
+  (void)webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, nullptr);
+  auto self = weak->lock();
+  if (!self || --self->clears_running_ > 0 || !self->url_after_clear_) return;
+  const std::string url = std::move(*self->url_after_clear_);
+  self->url_after_clear_.reset();
+  if (self->alive_) self->load_now(url);
+}
+
+void GtkWindowImpl::load_now(const std::string& url) { webkit_web_view_load_uri(view_, url.c_str()); }
+
 Status GtkWindowImpl::navigate(const std::string& url) {
   return on_loop([this, url] {
-    webkit_web_view_load_uri(view_, url.c_str());
+    if (clears_running_ > 0)
+      url_after_clear_ = url;
+    else
+      load_now(url);
     return ok_status();
   });
 }

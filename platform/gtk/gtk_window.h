@@ -59,7 +59,9 @@ class GtkWindowImpl : public Window, public std::enable_shared_from_this<GtkWind
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static void on_data_cleared(GObject* manager, GAsyncResult* result, gpointer weak_self);
   Status center_at(int width, int height);
+  void load_now(const std::string& url);
 
   std::string label_;
   GtkWidget* window_;
@@ -74,6 +76,10 @@ class GtkWindowImpl : public Window, public std::enable_shared_from_this<GtkWind
   bool pending_center_ = false;
   // The size of the last set_inner_size, until a centre request has used it.
   std::optional<Size> asked_size_;
+  // Clearing browsing data finishes later; a navigation asked for meanwhile waits for it, so
+  // the next page never sees the data that was being cleared.
+  int clears_running_ = 0;
+  std::optional<std::string> url_after_clear_;
 };
 
 }  // namespace vemra::platform::gtk

@@ -10,8 +10,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "private_folder.h"
+
 namespace vemra::signin {
 namespace {
+
+constexpr const char* kLockName = "device.lock";
 
 // File times compare at 100 ns, the finest resolution every maker's program sees.
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
@@ -20,10 +24,16 @@ std::int64_t ticks(const timespec& t) {
   return std::int64_t(t.tv_sec) * kTicksPerSecond + t.tv_nsec / 100;
 }
 
+DeviceLock::FileIdentity identity_of(const struct stat& st) {
+  return {.device = static_cast<std::uint64_t>(st.st_dev),
+          .inode = static_cast<std::uint64_t>(st.st_ino),
+          .modified_ns = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 // More than the stale age since the file was last modified, and not dated ahead.
-bool lock_is_stale(const std::filesystem::path& path) {
+bool lock_is_stale(int folder_fd) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
+  if (::fstatat(folder_fd, kLockName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   timespec now;
   ::clock_gettime(CLOCK_REALTIME, &now);
   const std::int64_t age = ticks(now) - ticks(st.st_mtim);
@@ -44,12 +54,13 @@ void write_pid(int fd) {
 }  // namespace
 
 DeviceLock::DeviceLock(DeviceLock&& other) noexcept
-    : path_(std::move(other.path_)), held_(std::exchange(other.held_, false)) {}
+    : path_(std::move(other.path_)), made_(other.made_), held_(std::exchange(other.held_, false)) {}
 
 DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
   if (this != &other) {
     release_device_lock(*this);
     path_ = std::move(other.path_);
+    made_ = other.made_;
     held_ = std::exchange(other.held_, false);
   }
   return *this;
@@ -59,21 +70,23 @@ DeviceLock::~DeviceLock() { release_device_lock(*this); }
 
 Expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& folder,
                                                     std::chrono::nanoseconds wait) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return fail(LockError{LockError::Io, ec.message()});
-  const std::filesystem::path path = folder / "device.lock";
+  auto opened = open_private_folder(folder, FolderMode::Create);
+  if (!opened) return fail(LockError{LockError::Io, opened.error()});
+  const int folder_fd = opened.value().fd();
   const auto started = std::chrono::steady_clock::now();
   for (;;) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // O_EXCL never follows a link, so a planted one counts as a held lock.
+    const int fd = ::openat(folder_fd, kLockName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       write_pid(fd);
+      struct stat st{};
+      ::fstat(fd, &st);  // after the write, so the time is the file's last change
       ::close(fd);
-      return DeviceLock(path);
+      return DeviceLock(folder / kLockName, identity_of(st));
     }
     if (errno != EEXIST) return fail(LockError{LockError::Io, std::system_category().message(errno)});
     // A holder that died leaves its file behind; try again at once once it is gone.
-    if (lock_is_stale(path) && ::unlink(path.c_str()) == 0) continue;
+    if (lock_is_stale(folder_fd) && ::unlinkat(folder_fd, kLockName, 0) == 0) continue;
     if (std::chrono::steady_clock::now() - started >= wait) return fail(LockError{LockError::Busy, {}});
     std::this_thread::sleep_for(kLockPollInterval);
   }
@@ -81,9 +94,14 @@ Expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path&
 
 void release_device_lock(DeviceLock& lock) {
   if (!lock.held_) return;
-  std::error_code ignored;
-  std::filesystem::remove(lock.path_, ignored);
   lock.held_ = false;
+  auto opened = open_private_folder(lock.path_.parent_path(), FolderMode::OpenOnly);
+  if (!opened) return;
+  struct stat st;
+  if (::fstatat(opened.value().fd(), kLockName, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  // Another process that found this lock stale and took it over holds a file of its own now.
+  if (!S_ISREG(st.st_mode) || identity_of(st) != lock.made_) return;
+  ::unlinkat(opened.value().fd(), kLockName, 0);
 }
 
 }  // namespace vemra::signin

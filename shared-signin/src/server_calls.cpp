@@ -143,16 +143,16 @@ std::optional<std::string> string_member(const nlohmann::json& object, const cha
   return it->get<std::string>();
 }
 
-}  // namespace
+void release_curl_handle(void* handle) { curl_easy_cleanup(static_cast<CURL*>(handle)); }
 
-void HttpHandleDeleter::operator()(void* handle) const { curl_easy_cleanup(static_cast<CURL*>(handle)); }
+}  // namespace
 
 SigninClient signin_http_client(std::string origin) {
   static std::once_flag curl_ready;
   std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
   SigninClient client{.origin = std::move(origin)};
-  client.handle.reset(curl_easy_init());
+  client.handle = {curl_easy_init(), HttpHandleDeleter{.release = release_curl_handle}};
   CURL* handle = curl(client);
   if (!handle) return client;  // every call then answers Unavailable
   // No signals from the resolver: calls run on worker threads.

@@ -7,6 +7,7 @@
 #include "src/downloads/download_commands.h"
 #include "src/shell/gate_commands.h"
 #include "src/shell/window_commands.h"
+#include "src/signin/signin_commands.h"
 
 namespace vemra::shell {
 namespace {
@@ -40,6 +41,12 @@ CommandResult run_open_app_window(platform::InvokeCall& call) {
   return vemra_open_app_window(url);
 }
 
+// A sign-in arm, handed the own-page test of the shell core.
+template <CommandResult (*Arm)(platform::InvokeCall&, OwnPageTest)>
+CommandResult with_own_page(platform::InvokeCall& call) {
+  return Arm(call, is_own_page);
+}
+
 constexpr CommandRow kCommands[] = {
     {"vemra_gate_open", Runs::AtOnce, with_window<vemra_gate_open>},
     {"vemra_gate_show", Runs::AtOnce, with_window<vemra_gate_show>},
@@ -47,6 +54,11 @@ constexpr CommandRow kCommands[] = {
     {"vemra_window_ctl", Runs::Task, run_window_ctl},
     {"vemra_open_window", Runs::Task, run_open_window},
     {"vemra_open_app_window", Runs::AtOnce, run_open_app_window},
+    {"vemra_signin_state", Runs::AtOnce, with_own_page<run_signin_state>},
+    {"vemra_signin_share", Runs::Task, with_own_page<run_signin_share>},
+    {"vemra_signin_mint", Runs::Task, with_own_page<run_signin_mint>},
+    {"vemra_signin_forget", Runs::Task, run_signin_forget},
+    {"vemra_signin_forget_here", Runs::Task, with_own_page<run_signin_forget_here>},
     {"vemra_update_begin", Runs::AtOnce, run_update_begin},
     {"vemra_update_chunk", Runs::AtOnce, run_update_chunk},
     {"vemra_update_install", Runs::AtOnce, run_update_install},

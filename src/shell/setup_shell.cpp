@@ -6,6 +6,9 @@
 #include "src/shell/page_scripts.h"
 #include "src/shell/script_string.h"
 #include "src/shell/start_address.h"
+#include "src/signin/signin_switch.h"
+#include "src/signin/signout_watchers.h"
+#include "src/signin/startup_handoff.h"
 
 namespace vemra::shell {
 
@@ -17,8 +20,8 @@ std::string main_init_script(std::string_view start_address, std::string_view bo
 Status setup_shell(platform::App& app, const std::string& title, const std::string& start_address,
                              const ShellServices& services) {
   register_download_slots(app);
-  // The start-up sign-in hand-off may later replace the address the window opens.
-  const std::string window_address = start_address;
+  // The hand-off address only opens the window; everything else keeps the start address.
+  const std::string window_address = startup_signin_handoff(start_address);
 
   platform::WindowOptions options{
       .label = "main",
@@ -33,7 +36,8 @@ Status setup_shell(platform::App& app, const std::string& title, const std::stri
   if (window_address.size() >= 4 && window_address.starts_with("http")) {
     auto parsed = platform::parse_url(window_address);
     if (!parsed) return CommandError{"invalid start address: not an absolute address"};
-    options.url = parsed->serialized;
+    // Opened as given: normalising would decode the escapes inside the hand-off's query values.
+    options.url = window_address;
   } else {
     options.local_page = "index.html";
   }
@@ -45,6 +49,7 @@ Status setup_shell(platform::App& app, const std::string& title, const std::stri
   if (!window) return CommandError{window.error()};
 
   if (start_address.starts_with("http")) install_offline_page(*window.value(), shell::window_title(), start_address);
+  if (shared_signin_enabled()) return install_signout_watchers(window.value(), start_address);
   return ok_status();
 }
 

@@ -12,15 +12,8 @@
 
 #include "context/app_context.h"
 #include "platform/fatal.h"
-#include "platform/gtk/gtk_app.h"
-#include "platform/invoke_key.h"
-#include "platform/os.h"
-#include "src/shell/command_line_modes.h"
-#include "src/shell/router.h"
-#include "src/shell/setup_shell.h"
-#include "src/shell/shell_services.h"
-#include "src/shell/start_address.h"
-#include "vemra/build_config.h"
+#include "src/shell/windowed_shell.h"
+#include "src/signin/command_line_modes.h"
 
 namespace vemra::shell {
 namespace {
@@ -65,31 +58,19 @@ context::AppContext build_context_on_big_stack() {
 
 void shell_main(int argc, char** argv) {
   context::AppContext app_context = build_context_on_big_stack();
-  platform::set_application_identity(app_context.config.identifier);
 
   std::vector<std::string> args(argv, argv + argc);
-  if (auto code = run_command_line_modes(args)) std::exit(*code);
-
-  apply_webkit_switches();
-  std::string start_address = choose_start_address(args, build::PANEL_URL);
-  std::string title = window_title();
-
-  platform::GtkAppOptions options{
-      .context = std::move(app_context),
-      .invoke_key = platform::make_invoke_key(),
-      .invoke_handler = dispatch_command,
-      .setup = [title = std::move(title), start_address = std::move(start_address)](platform::App& app) {
-        return setup_shell(app, title, start_address, default_shell_services());
-      },
-  };
-  constexpr const char* kRunFailed = "error while running vemra desktop shell";
-  try {
-    Result<int> ran = platform::run_gtk_app(std::move(options));
-    if (!ran) platform::fatal(kRunFailed, ran.error());
-    std::exit(ran.value());
-  } catch (const std::exception& e) {
-    platform::fatal(kRunFailed, e.what());
+  if (auto mode = find_signin_mode(args)) {
+    if (*mode == SigninMode::State) std::exit(signin_state_mode(stdout));
+    auto signout = load_shell_module_entry_as<SignoutModeMain>(kSignoutModeEntry);
+    if (!signout) platform::fatal(kRunFailed, signout.error());
+    std::exit(signout.value()());
   }
+
+  auto windowed = load_shell_module_entry_as<WindowedShellMain>(kWindowedShellEntry);
+  if (!windowed) platform::fatal(kRunFailed, windowed.error());
+  windowed.value()(&app_context, argc, argv);
+  platform::fatal(kRunFailed, "the windowed shell returned");
 }
 
 }  // namespace vemra::shell

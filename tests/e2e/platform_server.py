@@ -174,10 +174,15 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         platform = self.server.platform
         url = urllib.parse.urlsplit(self.path)
+        length = int(self.headers.get("Content-Length") or 0)
+        route = platform.post_routes.get(url.path)
+        if route is not None:
+            status, answer = route(self.headers, self.rfile.read(length))
+            self._send(status, json.dumps(answer).encode(), "application/json")
+            return
         if url.path != "/report":
             self._send(404, b"not found", "text/plain")
             return
-        length = int(self.headers.get("Content-Length") or 0)
         raw = self.rfile.read(length)
         try:
             report = json.loads(raw)
@@ -202,6 +207,8 @@ class Platform:
         self.tls.load_cert_chain(network.cert, network.key)
         self.requests = []
         self.plans = {}
+        # POST paths a test answers itself: path -> function(headers, body bytes) -> (status, JSON value).
+        self.post_routes = {}
         self.messages = []
         self._reports = []
         self._changed = threading.Condition()

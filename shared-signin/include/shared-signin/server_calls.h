@@ -18,8 +18,13 @@ namespace vemra::signin {
 enum class NetError { Rejected, Unavailable, BadReply };
 
 // Frees the HTTP client's handle.
+// Releases through the function the client's builder put here, so code that only carries or
+// drops a client (a context without one included) needs no HTTP library at all.
 struct HttpHandleDeleter {
-  void operator()(void* handle) const;
+  void (*release)(void* handle) = nullptr;
+  void operator()(void* handle) const {
+    if (release) release(handle);
+  }
 };
 
 struct SigninClient {

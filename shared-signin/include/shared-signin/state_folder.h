@@ -2,6 +2,7 @@
 // way, and the signed-out stamp kept in it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,10 +21,16 @@ std::filesystem::path signin_dir();
 // The stamp in a text: optional sign, digits, white space around; else 0.
 std::int64_t parse_signed_out_at(std::string_view text);
 
-// The stamp in the folder's "signed-out-at"; 0 when missing or malformed.
+// The most a stamp file may hold: a stamp with room for white space around it.
+inline constexpr std::size_t kMaxStampBytes = 64;
+
+// The stamp in the folder's "signed-out-at"; 0 when missing or malformed, when
+// it is not a plain file or longer than kMaxStampBytes, and when the folder is
+// not a real folder of this user closed to others' writes.
 std::int64_t read_signed_out_at(const std::filesystem::path& folder);
 
-// Writes the stamp, creating the folder. Failures are ignored: a stamp that
+// Writes the stamp, creating the folder (0700) and refusing one that is not
+// private to this user. Failures are ignored: a stamp that
 // is not written only means other programs do not notice this sign-out.
 void write_signed_out_at(const std::filesystem::path& folder, std::int64_t stamp);
 
