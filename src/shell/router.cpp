@@ -53,7 +53,7 @@ constexpr CommandRow kCommands[] = {
     {"vemra_sibrel_begin", Runs::AtOnce, run_sibrel_begin},
     {"vemra_sibrel_chunk", Runs::AtOnce, run_sibrel_chunk},
     {"vemra_sibrel_cancel", Runs::AtOnce, run_sibrel_cancel},
-    {"vemra_sibrel_install", Runs::Task, run_sibrel_install},
+    {"vemra_sibrel_install", Runs::BlockingTask, run_sibrel_install},
 };
 
 // Exceptions never cross the router: a handler that throws answers with what it says.
@@ -76,8 +76,11 @@ bool dispatch_command(platform::InvokeCall& call) {
     if (row.name != call.command) continue;
     if (row.runs == Runs::AtOnce) {
       call.responder.settle(run_guarded(row, call));
-    } else {
+    } else if (row.runs == Runs::Task) {
       platform::Runtime::instance().spawn([&row, moved = call]() mutable { moved.responder.settle(run_guarded(row, moved)); });
+    } else {
+      platform::Runtime::instance().spawn_blocking(
+          [&row, moved = call]() mutable { moved.responder.settle(run_guarded(row, moved)); });
     }
     return true;
   }
