@@ -98,7 +98,8 @@ namespace {
 CommandError os_failure(int error_number) { return error(platform::os_error_text(error_number)); }
 
 // The OS temporary folder is shared by every user on Linux: the slot's folder must be ours
-// alone, or another user could swap the installer between download and install.
+// alone, or another user could swap the installer between download and install. This makes
+// it (a link in its place is refused); DownloadFolder::open checks what it then holds open.
 Status prepare_private_folder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder.parent_path(), ec);

@@ -84,9 +84,11 @@ Result<InstallRun> take_sibrel_download(SibrelSlot& slot) {
 CommandResult run_installer(const InstallRun& run, std::string_view /*kind*/, SibrelSlot& slot) {
   InstallerLaunch launch = sibrel_launch(run.file);
   prepare_installer_file(launch, run.file);
+  // Asked before the run: an installer may remove its own file.
+  const bool for_opener = platform::hands_to_desktop_opener(launch.argv);
   auto code = platform::run_and_wait(launch.argv, {.no_console = launch.no_console});
   if (!code) return error(code.error());
-  if (platform::hands_to_desktop_opener(launch.argv)) {
+  if (for_opener) {
     slot.keep_until_next_begin(run.folder);
   } else {
     std::error_code ignored;
