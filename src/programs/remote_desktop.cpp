@@ -125,10 +125,16 @@ std::string rd_set_password_command(const fs::path& engine, std::string_view pas
          powershell_quoted(password) + "' -Verb RunAs -WindowStyle Hidden -Wait";
 }
 
+ElevatedStart powershell_elevated_start(const std::string& command) {
+  // PowerShell itself is always waited for; -Wait in the command decides whether it waits.
+  return {.argv = {"powershell", "-NoProfile", "-NonInteractive", "-Command", command}, .wait = true};
+}
+
 ElevatedStart rd_elevated_start(const fs::path& engine, const std::vector<std::string>& options, bool wait) {
 #ifdef _WIN32
-  std::string command = options.size() == 2 ? rd_set_password_command(engine, options[1]) : rd_start_command(engine);
-  return {.argv = {"powershell", "-NoProfile", "-NonInteractive", "-Command", command}, .wait = true};
+  (void)wait;
+  return powershell_elevated_start(options.size() == 2 ? rd_set_password_command(engine, options[1])
+                                                       : rd_start_command(engine));
 #else
   // pkexec takes the program and its arguments as they are: there is no command text to quote.
   std::vector<std::string> argv = {"pkexec", engine.string()};

@@ -66,6 +66,8 @@ struct ElevatedStart {
   std::vector<std::string> argv;
   bool wait = false;
 };
+// The Windows build's form: PowerShell runs `command` (a Start-Process with -Verb RunAs).
+ElevatedStart powershell_elevated_start(const std::string& command);
 ElevatedStart rd_elevated_start(const std::filesystem::path& engine, const std::vector<std::string>& options,
                                 bool wait);
 // Starts it; null, or the OS error text when it cannot be started. Its exit status is not

@@ -135,6 +135,19 @@ TEST_F(RdBuild, StartDoesNotWaitForTheService) {
   EXPECT_TRUE(eventually([&] { return hold.ended(); }));
 }
 
+// The Windows build's elevation: PowerShell gets the command text as one argument and is
+// waited for; its exit status is not looked at.
+TEST_F(RdBuild, PowershellRunsTheStartProcessCommand) {
+  const std::string command = rd_set_password_command("C:\\Program Files\\Vemra's\\e.exe", "it's a secret");
+  ::setenv("STANDIN_EXIT", "1", 1);
+  EXPECT_EQ(run_elevated(powershell_elevated_start(command)).value(), json(nullptr));
+  ASSERT_EQ(standins.runs().size(), 1u);
+  EXPECT_EQ(standins.runs().front().program, "powershell");
+  EXPECT_EQ(standins.runs().front().args,
+            (std::vector<std::string>{"-NoProfile", "-NonInteractive", "-Command", command}));
+  EXPECT_NE(command.find("'--password','it''s a secret'"), std::string::npos);
+}
+
 TEST_F(RdBuild, AMissingPkexecAnswersTheOsText) {
   install_engine();
   fs::remove(standins.bin() / "pkexec");
