@@ -182,10 +182,12 @@ void collect(Fd& out, Fd& err, ProcessOutput& output) {
   }
 }
 
-// Installers are started as the Windows build starts them, through cmd.exe's `start`; this
-// system has no cmd.exe, so that one shape of command line is carried out by our own layer.
+// Installers are started as the Windows build starts them, through cmd.exe's `start`, and
+// programs of the user through explorer.exe; this system has neither, so those two shapes of
+// command line are carried out by our own layer.
 std::optional<StartRequest> windows_start_request(const std::vector<std::string>& argv) {
-  return read_windows_start(argv);
+  if (auto request = read_windows_start(argv)) return request;
+  return read_explorer_start(argv);
 }
 
 }  // namespace

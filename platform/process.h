@@ -45,7 +45,7 @@ struct ProcessOutput {
 //
 // An argv of cmd.exe's `start`, "cmd" "/C" "start" <title> ["/wait"] <program> <args...>, is
 // carried out by the layer in windows_start.h instead (this system has no cmd.exe); any other
-// argv named "cmd" runs as the program "cmd".
+// argv named "cmd" runs as the program "cmd". So is "explorer.exe" <path>, never waited for.
 
 // Starts the program, waits for it, and answers its exit code and captured output.
 Result<ProcessOutput> run_process(const std::vector<std::string>& argv, const ProcessOptions& options);

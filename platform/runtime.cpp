@@ -59,4 +59,6 @@ Runtime::Runtime() : workers_(64), blocking_(512) {}
 
 void Runtime::spawn(std::function<void()> task) { workers_.submit(std::move(task)); }
 
+void Runtime::spawn_blocking(std::function<void()> job) { blocking_.submit(std::move(job)); }
+
 }  // namespace vemra::platform

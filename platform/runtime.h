@@ -50,6 +50,10 @@ class Runtime {
   // Starts a task; the caller does not wait for it. A task that throws is dropped.
   void spawn(std::function<void()> task);
 
+  // Starts `job` on the blocking pool; the caller does not wait for it, so no worker is held
+  // while it blocks. A job that throws is dropped.
+  void spawn_blocking(std::function<void()> job);
+
   // Runs `job` on the blocking pool and waits for its result. A job that throws is a lost task.
   template <class T>
   std::optional<T> block_on(std::function<T()> job) {

@@ -55,6 +55,20 @@ std::optional<StartRequest> read_windows_start(const std::vector<std::string>& a
   return request;
 }
 
+std::optional<StartRequest> read_explorer_start(const std::vector<std::string>& argv) {
+  if (argv.size() != 2 || argv[0] != "explorer.exe" || argv[1].empty()) return std::nullopt;
+  std::string path = argv[1].find('/') == std::string::npos ? "./" + argv[1] : argv[1];
+  return StartRequest{.command = {std::move(path)}};
+}
+
+bool hands_to_desktop_opener(const std::vector<std::string>& argv) {
+  auto request = read_windows_start(argv);
+  if (!request) request = read_explorer_start(argv);
+  if (!request || request->command.front().find('/') == std::string::npos) return false;
+  auto target = start_target(request->command);
+  return target && target.value().front() != request->command.front();
+}
+
 Result<std::vector<std::string>> start_target(const std::vector<std::string>& command) {
   if (command.empty()) return error(os_error_text(EINVAL));
   const std::string& program = command.front();

@@ -1,5 +1,6 @@
-// cmd.exe's `start`, carried out here: callers keep the Windows command line
-// "cmd" "/C" "start" <title> ["/wait"] <program> <args...>, and this system has no cmd.exe.
+// cmd.exe's `start` and explorer.exe, carried out here: callers keep the Windows command lines
+// "cmd" "/C" "start" <title> ["/wait"] <program> <args...> and "explorer.exe" <path>, and this
+// system has neither program.
 #pragma once
 
 #include <optional>
@@ -28,6 +29,15 @@ std::optional<StartRequest> read_windows_start(const std::vector<std::string>& a
 // - any other file is opened with its desktop association, "xdg-open" <file>.
 // A program file that cannot be examined answers that OS error text.
 Result<std::vector<std::string>> start_target(const std::vector<std::string>& command);
+
+// explorer.exe <path>, carried out here as `start` would open that path, never waited for. A
+// path without '/' is taken in the current folder ("./"), not looked up on PATH, and so never
+// reads as an option of the program that opens it.
+std::optional<StartRequest> read_explorer_start(const std::vector<std::string>& argv);
+
+// True when carrying out `argv` (a `start` or an explorer.exe command) hands a file to the
+// desktop's opener, which returns before the file has been read.
+bool hands_to_desktop_opener(const std::vector<std::string>& argv);
 
 // Starts the target with `options` (capture modes act as null_device: `start` gives the program
 // a console of its own). With "/wait" answers the program's exit code; without it the program is

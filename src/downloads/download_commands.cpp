@@ -1,7 +1,8 @@
 #include "src/downloads/download_commands.h"
 
+#include <mutex>
+
 #include "platform/os.h"
-#include "platform/runtime.h"
 #include "src/shell/command_args.h"
 #include "src/downloads/download_slots.h"
 #include "src/downloads/sibrel_install.h"
@@ -26,11 +27,42 @@ CommandResult run_begin(platform::InvokeCall& call) {
   return Begin(*slot, platform::temp_dir(), filename, total);
 }
 
+// How the exit thread after a self-update reaches the application. It may wake after the
+// event loop has ended and the application is gone; by then the shell is ending anyway.
+class AppExitLink {
+ public:
+  explicit AppExitLink(platform::App& app) : app_(&app) {}
+  // True when the request was delivered, or when there is no application left to ask.
+  bool request_exit(int code) {
+    std::lock_guard lock(mutex_);
+    return app_ == nullptr || app_->exit(code);
+  }
+  void cut() {
+    std::lock_guard lock(mutex_);
+    app_ = nullptr;
+  }
+
+ private:
+  std::mutex mutex_;
+  platform::App* app_;
+};
+
+// Lives in the application's shared state, so it goes with the application and cuts the link
+// on its way.
+struct AppExitLinkHolder {
+  explicit AppExitLinkHolder(platform::App& app) : link(std::make_shared<AppExitLink>(app)) {}
+  ~AppExitLinkHolder() { link->cut(); }
+  AppExitLinkHolder(const AppExitLinkHolder&) = delete;
+  AppExitLinkHolder& operator=(const AppExitLinkHolder&) = delete;
+  std::shared_ptr<AppExitLink> link;
+};
+
 }  // namespace
 
 void register_download_slots(platform::App& app) {
   app.manage<UpdateSlot>();
   app.manage<SibrelSlot>();
+  app.manage<AppExitLinkHolder>(app);
 }
 
 CommandResult run_update_begin(platform::InvokeCall& call) { return run_begin<UpdateSlot, vemra_update_begin>(call); }
@@ -58,20 +90,20 @@ CommandResult run_sibrel_cancel(platform::InvokeCall& call) {
 
 CommandResult run_update_install(platform::InvokeCall& call) {
   VEMRA_ARG(slot, slot_arg<UpdateSlot>(call));
-  platform::App* app = call.app;
-  // The application is never torn down before the process ends, so the exit thread may keep it.
-  return vemra_update_install(*slot, UpdateExit{.request_exit = [app](int code) { return app->exit(code); },
-                                                .before_exit = [] {}});
+  auto holder = call.app->state<AppExitLinkHolder>();
+  if (!holder) return CommandError{"state not managed for field `app` on command " + call.command};
+  // The thread keeps the link only, never the application itself.
+  std::shared_ptr<AppExitLink> link = holder->link;
+  holder.reset();
+  return vemra_update_install(
+      *slot, UpdateExit{.request_exit = [link](int code) { return link->request_exit(code); }, .before_exit = [] {}});
 }
 
 CommandResult run_sibrel_install(platform::InvokeCall& call) {
   VEMRA_ARG(slot, slot_arg<SibrelSlot>(call));
   VEMRA_ARG(kind, optional_text_arg(call, "kind"));
-  // The installer is waited for on the blocking pool, never on a worker or the event loop.
-  auto answered = platform::Runtime::instance().block_on<CommandResult>(
-      [slot, kind] { return vemra_sibrel_install(*slot, kind.value_or("")); });
-  if (!answered) return CommandError{platform::kLostTask};
-  return *answered;
+  // The router runs this on the blocking pool: the wait holds no worker and not the event loop.
+  return vemra_sibrel_install(*slot, kind.value_or(""));
 }
 
 }  // namespace vemra::shell

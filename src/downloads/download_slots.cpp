@@ -35,6 +35,32 @@ bool DownloadSlot::poisoned() const {
   return poisoned_;
 }
 
+// --- the slot's folder ----------------------------------------------------------------------
+
+Result<std::shared_ptr<const DownloadFolder>> DownloadFolder::open(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return error(platform::os_error_text(errno));
+  auto handle = std::make_shared<const DownloadFolder>(folder, fd);
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return error(platform::os_error_text(errno));
+  if (!S_ISDIR(info.st_mode)) return error(platform::os_error_text(ENOTDIR));
+  if (info.st_uid != ::geteuid()) return error(platform::os_error_text(EACCES));
+  if ((info.st_mode & 0077) != 0 && ::fchmod(fd, 0700) != 0) return error(platform::os_error_text(errno));
+  return handle;
+}
+
+DownloadFolder::~DownloadFolder() { ::close(fd_); }
+
+void SibrelSlot::keep_until_next_begin(fs::path run_folder) {
+  std::lock_guard lock(kept_mutex_);
+  kept_.push_back(std::move(run_folder));
+}
+
+std::vector<fs::path> SibrelSlot::take_kept() {
+  std::lock_guard lock(kept_mutex_);
+  return std::exchange(kept_, {});
+}
+
 // --- paths ------------------------------------------------------------------------------------
 
 std::string path_text(const fs::path& path) {
@@ -72,7 +98,8 @@ namespace {
 CommandError os_failure(int error_number) { return error(platform::os_error_text(error_number)); }
 
 // The OS temporary folder is shared by every user on Linux: the slot's folder must be ours
-// alone, or another user could swap the installer between download and install.
+// alone, or another user could swap the installer between download and install. This makes
+// it (a link in its place is refused); DownloadFolder::open checks what it then holds open.
 Status prepare_private_folder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder.parent_path(), ec);
@@ -81,8 +108,6 @@ Status prepare_private_folder(const fs::path& folder) {
   struct stat info;
   if (::lstat(folder.c_str(), &info) != 0) return os_failure(errno);
   if (!S_ISDIR(info.st_mode)) return os_failure(ENOTDIR);
-  if (info.st_uid != ::geteuid()) return os_failure(EACCES);
-  if ((info.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return os_failure(errno);
   return ok_status();
 }
 
@@ -90,16 +115,21 @@ CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_root, cons
                              std::string_view filename, std::optional<std::uint64_t> total) {
   auto name = check_installer_name(filename);
   if (!name) return error(name.error());
-  fs::path folder = temp_root / folder_name;
-  if (auto ready = prepare_private_folder(folder); !ready) return error(ready.error());
-  fs::path file = folder / name.value();
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  fs::path folder_path = temp_root / folder_name;
+  if (auto ready = prepare_private_folder(folder_path); !ready) return error(ready.error());
+  auto folder = DownloadFolder::open(folder_path);
+  if (!folder) return error(folder.error());
+
+  int fd = ::openat(folder.value()->fd(), name.value().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                    0600);
   if (fd < 0) return os_failure(errno);
   ::close(fd);
+  fs::path file = folder_path / name.value();
 
   auto guard = slot.lock();
   if (!guard) return error(guard.error());
-  guard.value().state() = DownloadState{.file_path = file, .total = total.value_or(0), .received = 0};
+  guard.value().state() =
+      DownloadState{.file_path = file, .total = total.value_or(0), .received = 0, .folder = std::move(folder).value()};
   return nlohmann::json(path_text(file));
 }
 
@@ -141,7 +171,7 @@ Result<UpdateProgress> append_chunk(DownloadSlot& slot, std::string_view data) {
   DownloadState& state = guard.value().state();
   if (!state.file_path) return error("no download in progress");
   // Append only: a file removed behind our back is an error, not a fresh empty download.
-  int fd = ::open(state.file_path->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  int fd = ::openat(state.folder->fd(), state.file_path->filename().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return os_failure(errno);
   int failure = append_all(fd, bytes, *length);
   if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
@@ -159,6 +189,10 @@ CommandResult vemra_update_begin(UpdateSlot& slot, const fs::path& temp_root, st
 
 CommandResult vemra_sibrel_begin(SibrelSlot& slot, const fs::path& temp_root, std::string_view filename,
                                  std::optional<std::uint64_t> total) {
+  for (const fs::path& run_folder : slot.take_kept()) {
+    std::error_code ignored;
+    fs::remove_all(run_folder, ignored);
+  }
   return begin_download(slot, temp_root, kSibrelFolder, filename, total);
 }
 
@@ -181,9 +215,9 @@ CommandResult vemra_sibrel_cancel(SibrelSlot& slot) {
   if (!guard) return error(guard.error());
   DownloadState& state = guard.value().state();
   if (auto file = std::exchange(state.file_path, std::nullopt)) {
-    std::error_code ignored;
-    fs::remove(*file, ignored);
+    ::unlinkat(state.folder->fd(), file->filename().c_str(), 0);
   }
+  state.folder.reset();
   state.total = 0;
   state.received = 0;
   return nlohmann::json(nullptr);

@@ -6,10 +6,12 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,11 +20,31 @@
 
 namespace vemra {
 
+// A slot's folder, opened once by begin and kept open: the download's file is made and written
+// relative to it, so a folder swapped for a link after begin is never written through.
+class DownloadFolder {
+ public:
+  // Opens `folder` itself (no link followed) and accepts it only as this user's private folder.
+  static Result<std::shared_ptr<const DownloadFolder>> open(const std::filesystem::path& folder);
+  DownloadFolder(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  ~DownloadFolder();
+  DownloadFolder(const DownloadFolder&) = delete;
+  DownloadFolder& operator=(const DownloadFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  int fd() const { return fd_; }
+
+ private:
+  std::filesystem::path path_;
+  int fd_;
+};
+
 // One streamed download.
 struct DownloadState {
   std::optional<std::filesystem::path> file_path;  // none: no download in progress
   std::uint64_t total = 0;                         // announced size; 0 when none was announced
   std::uint64_t received = 0;                      // bytes written in full since the last begin
+  std::shared_ptr<const DownloadFolder> folder;    // the folder file_path was made in
 };
 
 // A download state behind its own mutex. The lock is poisoned when a holder leaves by an
@@ -62,7 +84,17 @@ class DownloadSlot {
 
 // Two distinct types, so the shared application state holds one of each.
 class UpdateSlot : public DownloadSlot {};
-class SibrelSlot : public DownloadSlot {};
+class SibrelSlot : public DownloadSlot {
+ public:
+  // A finished run's folder whose file went to the desktop's opener, which reads it after the
+  // run has ended: it is removed when the slot is next begun.
+  void keep_until_next_begin(std::filesystem::path run_folder);
+  std::vector<std::filesystem::path> take_kept();
+
+ private:
+  std::mutex kept_mutex_;
+  std::vector<std::filesystem::path> kept_;
+};
 
 inline constexpr const char* kUpdateFolder = "vemra-update";
 inline constexpr const char* kSibrelFolder = "vemra-sibrel";

@@ -24,6 +24,9 @@ InstallerLaunch update_launch(const std::filesystem::path& file) {
 
 InstallerLaunch sibrel_launch(const std::filesystem::path& file) {
   std::string path = file.string();
+  if (lowered_ascii(path).ends_with(".deb")) {
+    return {.argv = {"pkexec", "apt-get", "install", "-y", path}, .no_console = true};
+  }
   std::vector<std::string> argv = {"cmd", "/C", "start", "", "/wait"};
   if (lowered_ascii(path).ends_with(".msi")) {
     argv.insert(argv.end(), {"msiexec", "/i", path, "/qn"});

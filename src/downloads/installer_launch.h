@@ -22,7 +22,9 @@ InstallerLaunch update_launch(const std::filesystem::path& file);
 
 // The add-on run: "cmd" "/C" "start" "" "/wait" then "msiexec" "/i" <path> "/qn" for ".msi"
 // (by the whole path lowered), else <path> "/S"; without a console. An ".appimage" file name
-// needs its execute bit, as `start` runs it as the program itself here.
+// needs its execute bit, as `start` runs it as the program itself here. A ".deb" is installed
+// as a Linux desktop installs a package without questions, elevated and waited for:
+// "pkexec" "apt-get" "install" "-y" <path>; the desktop's opener would return before reading it.
 InstallerLaunch sibrel_launch(const std::filesystem::path& file);
 
 // Gives `file` its owner execute bit when `launch` needs it. A failure is left for the start

@@ -9,15 +9,23 @@
 
 namespace vemra {
 
-// Empties `slot` and answers the finished installer file, or "state poisoned",
-// "no download in progress", or "incomplete download" (the file is then removed). Short: it
-// holds the slot's lock only to take the path.
-Result<std::filesystem::path> take_sibrel_download(SibrelSlot& slot);
+// A taken add-on download: its file, moved out of the slot's way into a folder of its own run,
+// so a begin of the same name while the installer runs never touches it.
+struct InstallRun {
+  std::filesystem::path file;
+  std::filesystem::path folder;  // the run's own folder, holding only `file`
+};
 
-// Blocking: runs the installer through "cmd ... /wait", waits for it, removes the file, and
-// answers {"exit": code}; or the OS error text when it cannot start (the file then stays).
-// `kind` is accepted and not used: the file name decides.
-CommandResult run_installer(const std::filesystem::path& file, std::string_view kind);
+// Empties `slot` and answers the finished installer in its run's folder, or "state poisoned",
+// "no download in progress", or "incomplete download" (the file is then removed). Short: it
+// holds the slot's lock only to take the file.
+Result<InstallRun> take_sibrel_download(SibrelSlot& slot);
+
+// Blocking: runs the installer (see sibrel_launch), waits for it, removes the run's folder and
+// answers {"exit": code}; or the OS error text when it cannot start (the file then stays). A
+// file handed to the desktop's opener is kept until `slot` is next begun, as the opener reads
+// it after the run has ended. `kind` is accepted and not used: the file name decides.
+CommandResult run_installer(const InstallRun& run, std::string_view kind, SibrelSlot& slot);
 
 // Both of the above in one blocking call.
 CommandResult vemra_sibrel_install(SibrelSlot& slot, std::string_view kind);

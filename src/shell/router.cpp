@@ -5,6 +5,7 @@
 #include "platform/runtime.h"
 #include "src/shell/command_args.h"
 #include "src/downloads/download_commands.h"
+#include "src/programs/program_commands.h"
 #include "src/shell/gate_commands.h"
 #include "src/shell/window_commands.h"
 #include "src/signin/signin_commands.h"
@@ -65,7 +66,13 @@ constexpr CommandRow kCommands[] = {
     {"vemra_sibrel_begin", Runs::AtOnce, run_sibrel_begin},
     {"vemra_sibrel_chunk", Runs::AtOnce, run_sibrel_chunk},
     {"vemra_sibrel_cancel", Runs::AtOnce, run_sibrel_cancel},
-    {"vemra_sibrel_install", Runs::Task, run_sibrel_install},
+    {"vemra_sibrel_install", Runs::BlockingTask, run_sibrel_install},
+    {"vemra_sibrel_installed", Runs::BlockingTask, run_sibrel_installed},
+    {"vemra_sibrel_launch", Runs::AtOnce, run_sibrel_launch},
+    {"vemra_rd_info", Runs::BlockingTask, run_rd_info},
+    {"vemra_rd_start", Runs::BlockingTask, run_rd_start},
+    {"vemra_rd_set_password", Runs::BlockingTask, run_rd_set_password},
+    {"vemra_rd_new_password", Runs::BlockingTask, run_rd_new_password},
 };
 
 // Exceptions never cross the router: a handler that throws answers with what it says.
@@ -88,8 +95,11 @@ bool dispatch_command(platform::InvokeCall& call) {
     if (row.name != call.command) continue;
     if (row.runs == Runs::AtOnce) {
       call.responder.settle(run_guarded(row, call));
-    } else {
+    } else if (row.runs == Runs::Task) {
       platform::Runtime::instance().spawn([&row, moved = call]() mutable { moved.responder.settle(run_guarded(row, moved)); });
+    } else {
+      platform::Runtime::instance().spawn_blocking(
+          [&row, moved = call]() mutable { moved.responder.settle(run_guarded(row, moved)); });
     }
     return true;
   }

@@ -8,7 +8,9 @@
 
 namespace vemra::shell {
 
-enum class Runs { AtOnce, Task };
+// A blocking task waits on a process from start to end: it runs on the run time's blocking
+// pool, so a worker is never held while it waits and many of them never stall other tasks.
+enum class Runs { AtOnce, Task, BlockingTask };
 
 struct CommandRow {
   std::string_view name;

@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using vemra::testing::read_file;
 using vemra::testing::TestFolder;
+using vemra::testing::write_file;
 
 struct Event {
   std::string name;
@@ -235,6 +236,25 @@ TEST_F(DownloadSlotsTest, SlotFoldersMustBeTheShellsOwn) {
   EXPECT_EQ(vemra_update_begin(update, other_root.path(), "setup.exe", 1).error(),
             "Permission denied (os error 13)");
   EXPECT_FALSE(fs::exists(other_root / "vemra-update" / "setup.exe"));
+}
+
+// Begin checked the folder; a folder swapped for a link afterwards is never written through.
+TEST_F(DownloadSlotsTest, ChunksGoToTheFolderBeginChecked) {
+  auto path = vemra_sibrel_begin(sibrel, temp.path(), "tool.exe", std::nullopt);
+  ASSERT_TRUE(path.ok()) << path.error();
+  ASSERT_TRUE(vemra_sibrel_chunk(sibrel, "QUJD").ok());
+  fs::create_directories(temp / "elsewhere");
+  write_file(temp / "elsewhere" / "tool.exe", "");
+  fs::rename(temp / "vemra-sibrel", temp / "moved");
+  fs::create_directory_symlink(temp / "elsewhere", temp / "vemra-sibrel");
+
+  EXPECT_EQ(vemra_sibrel_chunk(sibrel, "REVG").value(), 6);
+  EXPECT_EQ(read_file(temp / "elsewhere" / "tool.exe"), "");
+  EXPECT_EQ(read_file(temp / "moved" / "tool.exe"), "ABCDEF");
+  // Nor is the file removed through it.
+  EXPECT_TRUE(vemra_sibrel_cancel(sibrel).ok());
+  EXPECT_TRUE(fs::exists(temp / "elsewhere" / "tool.exe"));
+  EXPECT_FALSE(fs::exists(temp / "moved" / "tool.exe"));
 }
 
 TEST_F(DownloadSlotsTest, AHolderThatThrowsPoisonsItsSlotOnly) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,18 @@ class SibrelInstallTest : public ::testing::Test {
       EXPECT_TRUE(vemra_sibrel_chunk(slot, encode_base64(content)).ok());
     }
     return path.ok() ? path.value().get<std::string>() : "";
+  }
+
+  // The files of runs in their own folders below the slot's folder.
+  std::vector<fs::path> run_files() const {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(temp / "vemra-sibrel", ec)) {
+      if (entry.is_regular_file() && entry.path().parent_path().filename().string().starts_with("run-")) {
+        files.push_back(entry.path());
+      }
+    }
+    return files;
   }
 
   StandIns standins;
@@ -54,41 +69,106 @@ TEST_F(SibrelInstallTest, IncompleteDownloadsAreRemoved) {
 
 // The Windows command line ("cmd" "/C" "start" "" "/wait" ...) is carried out here: msiexec
 // from PATH, an AppImage as the program itself, any other file opened with its desktop
-// association (without the switches).
+// association (without the switches); a Debian package goes to the package manager.
 TEST_F(SibrelInstallTest, RunsTheInstallerSilentlyAndWaitsForIt) {
   struct Case {
     std::string name;
     std::string kind;
     std::string program;  // empty: the file itself
     std::vector<std::string> args;  // "<path>" is the file
+    bool kept;  // the opener reads it after the run: it stays until the next begin
   };
   const std::vector<Case> cases = {
-      {"Tool.MSI", "", "msiexec", {"/i", "<path>", "/qn"}},
-      {"tool.exe", "", "xdg-open", {"<path>"}},
-      {"tool.exe", "msi", "xdg-open", {"<path>"}},  // kind changes nothing
-      {"tool.appimage", "", "", {"/S"}},
-      {"Tool.AppImage", "exe", "", {"/S"}},
-      {"tool.deb", "", "xdg-open", {"<path>"}},
+      {"Tool.MSI", "", "msiexec", {"/i", "<path>", "/qn"}, false},
+      {"tool.exe", "", "xdg-open", {"<path>"}, true},
+      {"tool.exe", "msi", "xdg-open", {"<path>"}, true},  // kind changes nothing
+      {"tool.appimage", "", "", {"/S"}, false},
+      {"Tool.AppImage", "exe", "", {"/S"}, false},
+      {"tool.deb", "", "pkexec", {"apt-get", "install", "-y", "<path>"}, false},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     // The AppImage is itself the recording program; it comes without an execute bit.
-    std::string path = download(c.name, kRecordingProgram, std::nullopt);
+    std::string begun = download(c.name, kRecordingProgram, std::nullopt);
     auto answer = vemra_sibrel_install(slot, c.kind);
     ASSERT_TRUE(answer.ok()) << c.name << ": " << answer.error();
     EXPECT_EQ(answer.value().dump(), R"({"exit":0})");
-    EXPECT_FALSE(fs::exists(path)) << c.name;
+    EXPECT_FALSE(fs::exists(begun)) << c.name;
     // Read at once: the run has ended when the answer comes.
     ASSERT_EQ(standins.runs().size(), i + 1) << c.name;
     Invocation run = standins.runs().at(i);
+    // The installer ran from a folder of its own run, under its own name.
+    std::vector<fs::path> runs = run_files();
+    ASSERT_EQ(runs.size(), c.kept ? 1u : 0u) << c.name;
+    std::string path = c.kept ? runs.front().string() : "";
+    if (c.kept) {
+      EXPECT_EQ(runs.front().filename(), c.name);
+      EXPECT_EQ(read_file(runs.front()), kRecordingProgram);
+    }
     std::vector<std::string> args;
     for (const std::string& arg : c.args) args.push_back(arg == "<path>" ? path : arg);
     EXPECT_EQ(run.program, c.program.empty() ? c.name : c.program);
-    EXPECT_EQ(run.args, args) << c.name;
+    if (c.kept || std::find(c.args.begin(), c.args.end(), "<path>") == c.args.end()) {
+      EXPECT_EQ(run.args, args) << c.name;
+    } else {
+      ASSERT_EQ(run.args.size(), args.size()) << c.name;
+      for (std::size_t a = 0; a < args.size(); ++a) {
+        if (c.args[a] == "<path>") {
+          EXPECT_EQ(fs::path(run.args[a]).filename(), c.name);
+          EXPECT_EQ(fs::path(run.args[a]).parent_path().parent_path(), temp / "vemra-sibrel");
+        } else {
+          EXPECT_EQ(run.args[a], args[a]) << c.name;
+        }
+      }
+    }
     EXPECT_EQ(run.fd0, own_descriptor(0));
     EXPECT_EQ(run.fd1, own_descriptor(1));
     EXPECT_EQ(run.fd2, own_descriptor(2));
   }
+}
+
+// The opener returns before it has read the file: the file stays until the slot is next begun.
+TEST_F(SibrelInstallTest, AFileForTheOpenerStaysUntilTheNextBegin) {
+  download("tool.exe", "MZ", std::nullopt);
+  ASSERT_TRUE(vemra_sibrel_install(slot, "").ok());
+  ASSERT_EQ(run_files().size(), 1u);
+  EXPECT_EQ(read_file(run_files().front()), "MZ");
+  download("other.exe", "MZ", std::nullopt);
+  EXPECT_TRUE(run_files().empty());
+  EXPECT_EQ(fs::directory_iterator(temp / "vemra-sibrel")->path().filename(), "other.exe");
+}
+
+// A Debian package is installed by the package manager and waited for; its code is the answer.
+TEST_F(SibrelInstallTest, ADebianPackageIsWaitedForAndAnswersItsCode) {
+  Hold hold;
+  ::setenv("STANDIN_EXIT", "100", 1);
+  std::string begun = download("tool.deb", "!<arch>", std::nullopt);
+  auto answer = std::async(std::launch::async, [this] { return vemra_sibrel_install(slot, ""); });
+  ASSERT_TRUE(standins.wait_for_runs(1));
+  EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  ASSERT_EQ(run_files().size(), 1u);  // still there while the package manager reads it
+  hold.release();
+  EXPECT_EQ(answer.get().value().dump(), R"({"exit":100})");
+  EXPECT_TRUE(run_files().empty());
+}
+
+// "Each run owns its own path": the page begins the next download of the same name while the
+// installer runs; neither touches the other's file.
+TEST_F(SibrelInstallTest, ABeginOfTheSameNameLeavesTheRunningInstallerAlone) {
+  Hold hold;
+  download("tool.appimage", kRecordingProgram, std::nullopt);
+  auto answer = std::async(std::launch::async, [this] { return vemra_sibrel_install(slot, ""); });
+  ASSERT_TRUE(standins.wait_for_runs(1));
+  std::string next = download("tool.appimage", "next", std::nullopt);
+  ASSERT_EQ(run_files().size(), 1u);
+  EXPECT_EQ(read_file(run_files().front()), kRecordingProgram);
+  hold.release();
+  EXPECT_EQ(answer.get().value().dump(), R"({"exit":0})");
+  EXPECT_TRUE(run_files().empty());
+  EXPECT_EQ(read_file(next), "next");
+  auto guard = slot.lock();
+  EXPECT_EQ(guard.value()->file_path, fs::path(next));
+  EXPECT_EQ(guard.value()->received, 4u);
 }
 
 // A non-zero code is an answer, not a failure, whichever program gave it. Linux keeps 8 bits
@@ -112,10 +192,13 @@ TEST_F(SibrelInstallTest, AnswersTheInstallersExitCode) {
 TEST_F(SibrelInstallTest, AnInstallerThatCannotStartKeepsItsFile) {
   TestFolder nothing;
   PathFirst only(nothing.path(), true);
-  for (const std::string name : {"tool.exe", "tool.msi"}) {
-    std::string path = download(name, "MZ", std::nullopt);
+  for (const std::string name : {"tool.exe", "tool.msi", "tool.deb"}) {
+    download(name, "MZ", std::nullopt);
     EXPECT_EQ(vemra_sibrel_install(slot, "").error(), "No such file or directory (os error 2)") << name;
-    EXPECT_TRUE(fs::exists(path)) << name;
+    std::vector<fs::path> runs = run_files();
+    ASSERT_EQ(runs.size(), 1u) << name;
+    EXPECT_EQ(read_file(runs.front()), "MZ") << name;
+    fs::remove_all(runs.front().parent_path());
     auto guard = slot.lock();
     EXPECT_FALSE(guard.value()->file_path) << name;
   }

@@ -22,12 +22,13 @@ inline std::string encode_base64(const std::string& bytes) {
   return text;
 }
 
-// A private PATH holding the stand-in "xdg-open" and "msiexec", and the record they write to.
+// A private PATH holding the stand-in "xdg-open", "msiexec" and "pkexec", and the record they
+// write to.
 // There is no "cmd": the process module carries out cmd's `start` itself.
 class StandIns {
  public:
   StandIns() : path_(bin_.path()) {
-    for (const char* name : {"xdg-open", "msiexec"}) write_program(bin_ / name, kRecordingProgram);
+    for (const char* name : {"xdg-open", "msiexec", "pkexec"}) write_program(bin_ / name, kRecordingProgram);
     ::setenv("STANDIN_RECORD", record().c_str(), 1);
     ::unsetenv("STANDIN_EXIT");
   }

@@ -18,8 +18,9 @@ namespace vemra::testing {
 
 class TestFolder {
  public:
-  TestFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vemra-test-XXXXXX").string();
+  // `prefix` begins the folder's name (tests of the maker's name rule want one without it).
+  explicit TestFolder(const std::string& prefix = "vemra-test-") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
     path_ = ::mkdtemp(pattern.data());
   }
   ~TestFolder() {

@@ -52,6 +52,32 @@ TEST(ReadWindowsStart, TheStartShapeOnly) {
   }
 }
 
+TEST(ReadExplorerStart, ThePathOnly) {
+  struct Case {
+    Argv argv;
+    std::optional<Argv> command;
+  };
+  const std::vector<Case> cases = {
+      {{"explorer.exe", "/opt/v/Tool.exe"}, Argv{"/opt/v/Tool.exe"}},
+      // A bare name is a file in the current folder, never a program on PATH or an option.
+      {{"explorer.exe", "tool"}, Argv{"./tool"}},
+      {{"explorer.exe", "--help"}, Argv{"./--help"}},
+      {{"explorer.exe", ""}, std::nullopt},
+      {{"explorer.exe"}, std::nullopt},
+      {{"explorer.exe", "/a", "/b"}, std::nullopt},
+      {{"explorer", "/a"}, std::nullopt},
+      {{"/usr/bin/explorer.exe", "/a"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string line = ::testing::PrintToString(c.argv);
+    auto request = read_explorer_start(c.argv);
+    ASSERT_EQ(request.has_value(), c.command.has_value()) << line;
+    if (!request) continue;
+    EXPECT_FALSE(request->wait) << line;
+    EXPECT_EQ(request->command, *c.command) << line;
+  }
+}
+
 TEST(StartTarget, NativeProgramsRunOtherFilesOpen) {
   TestFolder folder;
   auto file = [&](const std::string& name, const std::string& content, bool executable) {
@@ -174,6 +200,32 @@ TEST_F(WindowsStartRun, WithoutWaitTheProgramIsLeftRunningAndTheAnswerIsZero) {
   EXPECT_EQ(run.args, Argv{setup});
   EXPECT_EQ(run.fd1, "/dev/null");
   EXPECT_EQ(run.fd2, "/dev/null");
+}
+
+// explorer.exe opens what it is given: a program of this system runs, without waiting for it,
+// anything else goes to the desktop's opener.
+TEST_F(WindowsStartRun, ExplorerStartsProgramsAndOpensOtherFiles) {
+  Hold hold;
+  const std::string tool = program("vemra-tool");
+  const std::string doc = document("Tool.exe");
+  EXPECT_TRUE(hands_to_desktop_opener({"explorer.exe", doc}));
+  EXPECT_FALSE(hands_to_desktop_opener({"explorer.exe", tool}));
+  EXPECT_TRUE(hands_to_desktop_opener({"cmd", "/C", "start", "", "/wait", doc, "/S"}));
+  EXPECT_FALSE(hands_to_desktop_opener({"cmd", "/C", "start", "", "/wait", "msiexec", "/i", doc}));
+  EXPECT_FALSE(hands_to_desktop_opener({"pkexec", "apt-get", "install", "-y", doc}));
+  ASSERT_TRUE(run_and_wait({"explorer.exe", tool}, {}).ok());  // not waited for all the same
+  ASSERT_TRUE(eventually([&] { return runs().size() == 1; }));
+  EXPECT_FALSE(hold.ended());
+  EXPECT_EQ(runs().at(0).program, "vemra-tool");
+  EXPECT_TRUE(runs().at(0).args.empty());
+  ASSERT_TRUE(start_detached({"explorer.exe", doc}, {}).ok());
+  ASSERT_TRUE(eventually([&] { return runs().size() == 2; }));
+  EXPECT_EQ(runs().at(1).program, "xdg-open");
+  EXPECT_EQ(runs().at(1).args, Argv{doc});
+  hold.release();
+  EXPECT_TRUE(eventually([&] { return hold.ended(); }));
+  EXPECT_EQ(start_detached({"explorer.exe", (files_ / "missing").string()}, {}).error(),
+            "No such file or directory (os error 2)");
 }
 
 TEST_F(WindowsStartRun, DetachedStartsDoNotWaitEvenWithWait) {

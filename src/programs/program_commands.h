@@ -1,0 +1,15 @@
+// The router's arms of the installed-programs and remote-desktop commands.
+#pragma once
+
+#include "platform/invoke.h"
+
+namespace vemra::shell {
+
+CommandResult run_sibrel_installed(platform::InvokeCall& call);
+CommandResult run_sibrel_launch(platform::InvokeCall& call);
+CommandResult run_rd_info(platform::InvokeCall& call);
+CommandResult run_rd_start(platform::InvokeCall& call);
+CommandResult run_rd_set_password(platform::InvokeCall& call);
+CommandResult run_rd_new_password(platform::InvokeCall& call);
+
+}  // namespace vemra::shell

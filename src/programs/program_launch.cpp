@@ -1,0 +1,70 @@
+#include "src/programs/program_launch.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/os_error.h"
+#include "platform/process.h"
+#include "src/programs/program_text.h"
+
+namespace vemra::programs {
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool kNativePrograms = false;
+#else
+// Programs of this system carry no ".exe": an executable file or an AppImage is one too.
+constexpr bool kNativePrograms = true;
+#endif
+
+bool is_native_program(const fs::directory_entry& entry, const std::string& lowered_name) {
+  if (lowered_name.ends_with(".appimage")) return true;
+  std::error_code ec;
+  fs::file_status status = entry.status(ec);
+  return !ec && fs::is_regular_file(status) && (status.permissions() & (fs::perms::owner_exec | fs::perms::group_exec |
+                                                                        fs::perms::others_exec)) != fs::perms::none;
+}
+
+}  // namespace
+
+bool find_program_exe(const fs::directory_entry& entry) {
+  std::string name = unicode_lower(entry.path().filename().string());
+  if (name.starts_with("unins")) return false;
+  return name.ends_with(".exe") || (kNativePrograms && is_native_program(entry, name));
+}
+
+Result<std::vector<fs::path>> folder_programs(const fs::path& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return error(platform::os_error_text(ec.value()));
+  std::vector<fs::path> programs;
+  // Entries that cannot be read are passed over.
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (find_program_exe(*it)) programs.push_back(it->path());
+  }
+  std::sort(programs.begin(), programs.end());
+  return programs;
+}
+
+CommandResult vemra_sibrel_launch(std::string_view path) {
+  std::size_t first = path.find_first_not_of('"');
+  std::string target(first == std::string_view::npos ? std::string_view()
+                                                     : path.substr(first, path.find_last_not_of('"') - first + 1));
+  if (!names_the_maker(target)) return error("not a Vemra program");
+  struct stat info;
+  if (::stat(target.c_str(), &info) != 0) return error("not installed");
+  if (S_ISDIR(info.st_mode)) {
+    auto programs = folder_programs(target);
+    if (!programs) return error(programs.error());
+    if (programs.value().empty()) return error("no program in this folder");
+    target = programs.value().front().string();
+  }
+  auto started = platform::start_detached({"explorer.exe", target}, {});
+  if (!started) return error(started.error());
+  return nlohmann::json(nullptr);
+}
+
+}  // namespace vemra::programs
