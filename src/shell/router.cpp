@@ -7,6 +7,7 @@
 #include "src/downloads/download_commands.h"
 #include "src/shell/gate_commands.h"
 #include "src/shell/window_commands.h"
+#include "src/speech/speech_commands.h"
 
 namespace vemra::shell {
 namespace {
@@ -54,6 +55,9 @@ constexpr CommandRow kCommands[] = {
     {"vemra_sibrel_chunk", Runs::AtOnce, run_sibrel_chunk},
     {"vemra_sibrel_cancel", Runs::AtOnce, run_sibrel_cancel},
     {"vemra_sibrel_install", Runs::Task, run_sibrel_install},
+    {"tts_speak", Runs::AtOnce, run_tts_speak},
+    {"tts_stop", Runs::AtOnce, run_tts_stop},
+    {"tts_available", Runs::AtOnce, run_tts_available},
 };
 
 // Exceptions never cross the router: a handler that throws answers with what it says.
