@@ -75,17 +75,21 @@
     promise.then(null, function () {});
   }
 
-  // Resolves with whether native speech is there; asks the shell once per page.
-  function probeNativeTts() {
-    if (nativeTtsProbed) return Promise.resolve(nativeTtsAvailable);
+  // Calls `then` with whether native speech is there: at once once probed (so requests keep
+  // their order), else when the shell has answered the one probe of this page.
+  function probeNativeTts(then) {
+    if (nativeTtsProbed) {
+      then(nativeTtsAvailable);
+      return;
+    }
     nativeTtsProbed = true;
-    return invoke("tts_available", {}).then(function (answer) {
+    invoke("tts_available", {}).then(function (answer) {
       nativeTtsAvailable = !!answer;
-      return nativeTtsAvailable;
     }, function () {
       nativeTtsAvailable = false;
-      return false;
-    });
+    }).then(function () {
+      then(nativeTtsAvailable);
+    }).then(null, function () {});
   }
 
   function onSpeak(data) {
@@ -93,22 +97,22 @@
     if (text === null) return;
     var lang = speechLang(data.lang);
     var rate = speechRate(data.rate);
-    quietly(probeNativeTts().then(function (available) {
-      if (available) return invoke("tts_speak", { text: text, lang: lang, rate: rate });
-    }));
+    probeNativeTts(function (available) {
+      if (available) quietly(invoke("tts_speak", { text: text, lang: lang, rate: rate }));
+    });
   }
 
   function onPing(event) {
     var source = event.source || window;
     var origin = replyOrigin(event.origin);
-    quietly(probeNativeTts().then(function (available) {
+    probeNativeTts(function (available) {
       if (!available) return;
       try {
         source.postMessage({ type: "vemra.tts.pong" }, origin);
       } catch (e) {
         // the sender may be gone or unreachable
       }
-    }));
+    });
   }
 
   window.addEventListener("message", function (event) {

@@ -1,0 +1,82 @@
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const crypto = require("node:crypto");
+const { load } = require("./load_script.js");
+
+const bridge = load("installer_bridge");
+const STORE = "https://app.vemra.test/app/sibrel-desktop/item?id=3";
+
+test("only https addresses on the platform's domain pass", () => {
+  const rows = [
+    ["https://app.vemra.test/x.exe", true],
+    ["https://vemra.test/x.exe", true],
+    ["HTTPS://CDN.Deep-1.VEMRA.TEST/x", true],
+    ["https://a.b.c.vemra.test/", true],
+    ["http://app.vemra.test/x.exe", false],
+    ["https://app.vemra.test:8443/x.exe", false],
+    ["https://evilvemra.test/x.exe", false],
+    ["https://vemra.test.evil.example/x.exe", false],
+    ["https://user@app.vemra.test/x.exe", false],
+    ["https://app_x.vemra.test/x.exe", false],
+    ["https://app.vemra.test", false],
+    ["https://elsewhere.example/vemra.test/x", false],
+    ["ftp://app.vemra.test/x", false],
+    ["", false],
+  ];
+  for (const [address, ok] of rows) assert.strictEqual(bridge.isVemraAddress(address), ok, address);
+  const other = load("installer_bridge", "example.org");
+  assert.strictEqual(other.isVemraAddress("https://cdn.example.org/x"), true);
+  assert.strictEqual(other.isVemraAddress("https://cdn.exampleXorg/x"), false); // the dot is no wildcard
+});
+
+test("addresses are resolved against the store page", () => {
+  assert.strictEqual(bridge.resolveAddress("/files/a.exe", STORE), "https://app.vemra.test/files/a.exe");
+  assert.strictEqual(bridge.resolveAddress("b.msi?x=1", STORE), "https://app.vemra.test/app/sibrel-desktop/b.msi?x=1");
+  assert.strictEqual(bridge.resolveAddress("https://cdn.vemra.test/c.exe", STORE), "https://cdn.vemra.test/c.exe");
+  assert.strictEqual(bridge.resolveAddress("http://[bad", STORE), "http://[bad"); // kept as it was
+  assert.strictEqual(bridge.isVemraAddress(bridge.resolveAddress("/files/a.exe", STORE)), true);
+});
+
+test("the file name is the last segment before the query, decoded", () => {
+  const rows = [
+    ["https://app.vemra.test/files/Tool%20Setup.exe?sig=a/b", "k", "Tool Setup.exe"],
+    ["https://app.vemra.test/files/", "k1", "k1.exe"],
+    ["https://app.vemra.test/files/?name=x.exe", "k2", "k2.exe"],
+    ["https://app.vemra.test/a/b/c.msi", "k", "c.msi"],
+    ["https://app.vemra.test/%D8%B3.exe", "k", "س.exe"],
+    ["https://app.vemra.test/x%2Fy.exe", "k", "x/y.exe"],
+  ];
+  for (const [address, key, name] of rows) assert.strictEqual(bridge.installerFileName(address, key), name, address);
+  assert.throws(() => bridge.installerFileName("https://app.vemra.test/bad%E0%A4.exe", "k"), { name: "URIError" });
+  assert.throws(() => bridge.installerFileName("https://app.vemra.test/100%.exe", "k"), { name: "URIError" });
+});
+
+test("chunk base64 decodes back to the bytes, around the block size", () => {
+  const block = bridge.BLOCK_BYTES;
+  assert.strictEqual(block, 32768);
+  const lengths = [0, 1, 2, 3, block - 1, block, block + 1, block + 2, 2 * block - 1, 2 * block, 2 * block + 1,
+                   3 * block + 5, 2 * 1024 * 1024, 2 * 1024 * 1024 + 7];
+  for (const length of lengths) {
+    const bytes = new Uint8Array(crypto.randomBytes(length));
+    const text = bridge.chunkBase64(bytes);
+    assert.strictEqual(text.length, 4 * Math.ceil(length / 3), String(length));
+    assert.match(text, /^[A-Za-z0-9+/]*={0,2}$/);
+    assert.ok(Buffer.from(text, "base64").equals(Buffer.from(bytes)), String(length));
+  }
+  assert.strictEqual(bridge.chunkBase64(new Uint8Array([0x41])), "QQ==");
+  assert.strictEqual(bridge.chunkBase64(new Uint8Array([0xff, 0xfe, 0xfd, 0x00])), "//79AA==");
+});
+
+test("the size rule allows 4096 bytes either way", () => {
+  const size = 5 * 1024 * 1024;
+  const rows = [[size, true], [size + 4096, true], [size - 4096, true], [size + 4097, false], [size - 4097, false]];
+  for (const [received, ok] of rows) assert.strictEqual(bridge.sizeMatches(size, received), ok, String(received));
+  assert.strictEqual(bridge.sizeMatches(0, 123456789), true); // no catalogue size
+});
+
+test("the bridge's path", () => {
+  const rows = [["/app/sibrel-desktop", true], ["/app/sibrel-desktop/", true], ["/app/sibrel-desktop/a/b", true],
+                ["/app/sibrel-desktopx", false], ["/app/Sibrel-desktop", false], ["/app/sibrel", false], ["/", false]];
+  for (const [path, ok] of rows) assert.strictEqual(bridge.isStorePath(path), ok, path);
+});
