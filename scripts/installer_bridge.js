@@ -40,7 +40,13 @@
     return decodeURIComponent(name);
   }
 
+  // The engine's own encoder of typed arrays gives the same text many times faster, where it has one.
   function chunkBase64(bytes) {
+    if (typeof bytes.toBase64 === "function") return bytes.toBase64();
+    return blockBase64(bytes);
+  }
+
+  function blockBase64(bytes) {
     var text = "";
     for (var at = 0; at < bytes.length; at += BLOCK_BYTES)
       text += String.fromCharCode.apply(null, bytes.subarray(at, at + BLOCK_BYTES));
@@ -59,7 +65,8 @@
 
   if (typeof module === "object" && module !== null && typeof module.exports === "object") {
     module.exports = { isStorePath: isStorePath, resolveAddress: resolveAddress, isVemraAddress: isVemraAddress,
-                       installerFileName: installerFileName, chunkBase64: chunkBase64, sizeMatches: sizeMatches,
+                       installerFileName: installerFileName, chunkBase64: chunkBase64, blockBase64: blockBase64,
+                       sizeMatches: sizeMatches,
                        BLOCK_BYTES: BLOCK_BYTES };
     return;
   }

@@ -12,6 +12,7 @@ pages/e2e/calls.html), then self.wait_case(case) and self.check_steps(case, step
 """
 import http.server
 import json
+import functools
 import hashlib
 import os
 import random
@@ -45,12 +46,19 @@ HTTPS_PORT, HTTP_PORT, OTHER_HTTPS_PORT = 443, 80, 8443
 # the same plan runner as top pages.
 ROUTES = {"/app/sundrel": "app/sundrel.html", "/e2e/frame.html": "e2e/calls.html",
           "/": "scope/launcher.html", "/home": "scope/launcher.html", "/app/guarded": "scope/panel.html",
-          "/app/sibrel-desktop": "sibrel/store.html", "/app/sibrel-desktopx": "sibrel/store.html"}
+          "/app/sibrel-desktop": "sibrel/store.html", "/app/sibrel-desktopx": "sibrel/store.html",
+          "/app/sibrel-desktop/bench": "bench/installer.html"}
 
 # Cookies the platform gives with a page: the store's sign-in cookie, out of reach of scripts.
 PAGE_COOKIES = {"/app/sibrel-desktop": "vemra_store=e2e; Domain=vemra.test; Path=/; Secure; HttpOnly"}
 
 
+@functools.lru_cache(maxsize=4)
+def _digest(body):
+    return hashlib.sha256(body).hexdigest()
+
+
+@functools.lru_cache(maxsize=2)
 def installer_bytes(size, exit_code, seed):
     """An add-on installer of exactly `size` bytes: a shell script that records its arguments and
     its own SHA-256 to $VEMRA_E2E_INSTALL_RECORD and exits with `exit_code`, padded with bytes
@@ -206,7 +214,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             return
         size = int(first("bytes", "0")) or int(float(first("mib", "1")) * 1024 * 1024)
         body = installer_bytes(size, int(first("exit", "0")), seed=size)
-        self.server.platform.installers[hashlib.sha256(body).hexdigest()] = size
+        self.server.platform.installers.setdefault(_digest(body), size)
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         # The platform's file hosts serve the store's pages on its other hosts, cookies and all.

@@ -59,13 +59,22 @@ test("chunk base64 decodes back to the bytes, around the block size", () => {
                    3 * block + 5, 2 * 1024 * 1024, 2 * 1024 * 1024 + 7];
   for (const length of lengths) {
     const bytes = new Uint8Array(crypto.randomBytes(length));
-    const text = bridge.chunkBase64(bytes);
+    const text = bridge.blockBase64(bytes);
     assert.strictEqual(text.length, 4 * Math.ceil(length / 3), String(length));
     assert.match(text, /^[A-Za-z0-9+/]*={0,2}$/);
     assert.ok(Buffer.from(text, "base64").equals(Buffer.from(bytes)), String(length));
+    // The standard encoding, as an engine's own typed-array encoder writes it.
+    assert.strictEqual(text, Buffer.from(bytes).toString("base64"), String(length));
+    if (typeof bytes.toBase64 !== "function") assert.strictEqual(bridge.chunkBase64(bytes), text);
   }
-  assert.strictEqual(bridge.chunkBase64(new Uint8Array([0x41])), "QQ==");
-  assert.strictEqual(bridge.chunkBase64(new Uint8Array([0xff, 0xfe, 0xfd, 0x00])), "//79AA==");
+  assert.strictEqual(bridge.blockBase64(new Uint8Array([0x41])), "QQ==");
+  assert.strictEqual(bridge.blockBase64(new Uint8Array([0xff, 0xfe, 0xfd, 0x00])), "//79AA==");
+});
+
+test("chunk base64 takes the engine's typed-array encoder where there is one", () => {
+  const bytes = new Uint8Array([1, 2, 3]);
+  bytes.toBase64 = () => "from the engine";
+  assert.strictEqual(bridge.chunkBase64(bytes), "from the engine");
 });
 
 test("the size rule allows 4096 bytes either way", () => {
