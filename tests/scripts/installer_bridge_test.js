@@ -2,7 +2,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const crypto = require("node:crypto");
-const { load } = require("./load_script.js");
+const { load, runInPage } = require("./load_script.js");
 
 const bridge = load("installer_bridge");
 const STORE = "https://app.vemra.test/app/sibrel-desktop/item?id=3";
@@ -88,4 +88,50 @@ test("the bridge's path", () => {
   const rows = [["/app/sibrel-desktop", true], ["/app/sibrel-desktop/", true], ["/app/sibrel-desktop/a/b", true],
                 ["/app/sibrel-desktopx", false], ["/app/Sibrel-desktop", false], ["/app/sibrel", false], ["/", false]];
   for (const [path, ok] of rows) assert.strictEqual(bridge.isStorePath(path), ok, path);
+});
+
+// The script as the page runs it, in a stand-in window at `path`; `api` is the page API there.
+function storeWindow(path, api) {
+  const listeners = [];
+  const posted = [];
+  const window = {
+    location: { pathname: path, origin: "https://app.vemra.test", href: "https://app.vemra.test" + path },
+    addEventListener: (type, fn) => type === "message" && listeners.push(fn),
+    postMessage: (data, origin) => posted.push([JSON.parse(JSON.stringify(data)), origin]),
+    ...api,
+  };
+  const timers = [];
+  const run = () => runInPage("installer_bridge", window, { setTimeout: (fn) => timers.push(fn) });
+  return { window, listeners, posted, run, timers };
+}
+
+const API = { __SHELL__: { core: { invoke: () => Promise.resolve(null) } } };
+const HELLO = [{ vemraSibrelReply: 1, op: "hello", ok: true }, "https://app.vemra.test"];
+
+test("on the store path with the page API: one listener and one greeting, however often it loads", () => {
+  const store = storeWindow("/app/sibrel-desktop/x", API);
+  store.run();
+  store.run();
+  assert.strictEqual(store.listeners.length, 1);
+  assert.deepStrictEqual(store.posted, [HELLO]);
+});
+
+test("elsewhere, or without the page API, nothing at all", () => {
+  for (const [path, api] of [["/app/sibrel-desktopx", API], ["/app/sundrel", API], ["/app/sibrel-desktop", {}]]) {
+    const page = storeWindow(path, api);
+    page.run();
+    page.timers.forEach((fn) => fn());
+    assert.strictEqual(page.listeners.length, 0, path);
+    assert.deepStrictEqual(page.posted, [], path);
+  }
+});
+
+test("a page API that comes after the script is found on the next task", () => {
+  const late = storeWindow("/app/sibrel-desktop", {});
+  late.run();
+  assert.strictEqual(late.listeners.length, 0);
+  late.window.__SHELL_INTERNALS__ = { invoke: () => Promise.resolve(null) };
+  late.timers.forEach((fn) => fn());
+  assert.strictEqual(late.listeners.length, 1);
+  assert.deepStrictEqual(late.posted, [HELLO]);
 });
