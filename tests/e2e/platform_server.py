@@ -181,10 +181,12 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         platform = self.server.platform
         where = self._where()
         url = urllib.parse.urlsplit(self.path)
-        platform.requests.append(dict(where, path=url.path, query=url.query, cookie=self.headers.get("Cookie")))
         if url.path.startswith("/files/"):
+            # Whether a download carried the page's credentials.
+            platform.requests.append(dict(where, path=url.path, query=url.query, cookie=self.headers.get("Cookie")))
             self._send_installer(urllib.parse.parse_qs(url.query))
             return
+        platform.requests.append(dict(where, path=url.path, query=url.query))
         if url.path == "/e2e/plan":
             name = urllib.parse.parse_qs(url.query).get("case", [""])[0]
             plan = platform.plans.get(name)
