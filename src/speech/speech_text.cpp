@@ -44,7 +44,8 @@ std::vector<std::string> speak_arguments(const std::string& text, const std::opt
                                          std::optional<float> rate) {
   std::vector<std::string> args = {"-r", rate_text(rate)};
   if (auto language = language_code(lang)) args.insert(args.end(), {"-l", *language});
-  args.push_back(text);
+  // The page's text is never read as options, whatever it begins with.
+  args.insert(args.end(), {"--", text});
   return args;
 }
 

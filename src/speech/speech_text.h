@@ -25,7 +25,7 @@ std::string rate_text(std::optional<float> rate);
 // The language part of `lang`, before the first '-' or '_'; none when no `lang` was given.
 std::optional<std::string> language_code(const std::optional<std::string>& lang);
 
-// spd-say's arguments after the program name: "-r" <rate> ["-l" <language>] <text>.
+// spd-say's arguments after the program name: "-r" <rate> ["-l" <language>] "--" <text>.
 std::vector<std::string> speak_arguments(const std::string& text, const std::optional<std::string>& lang,
                                          std::optional<float> rate);
 

@@ -50,10 +50,10 @@ class SpeechTest(PlatformTestCase):
         self.assertTrue(report["trustedFramePong"], report)
 
         spoken = [
-            ["-r", "50", "-l", "en", "a" * 398],  # cut to 400 units, then trimmed
-            ["-r", "0", "-l", "fa", "سلام"],
-            ["-r", "0", "-l", "de", "rate out of range"],  # 2.5 is out of range: rate 1
-            ["-r", "-50", "-l", "fa", "from a frame"],
+            ["-r", "50", "-l", "en", "--", "a" * 398],  # cut to 400 units, then trimmed
+            ["-r", "0", "-l", "fa", "--", "سلام"],
+            ["-r", "0", "-l", "de", "--", "rate out of range"],  # 2.5 is out of range: rate 1
+            ["-r", "-50", "-l", "fa", "--", "from a frame"],
         ]
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline and len([r for r in self.runs() if r != ["-C"]]) < len(spoken):

@@ -45,7 +45,7 @@ TEST_F(SpeechStandIn, SpeakCancelsThenSpeaksDetached) {
   EXPECT_FALSE(hold.ended());
   auto seen = runs();
   EXPECT_EQ(seen[0].args, (std::vector<std::string>{"-C"}));
-  EXPECT_EQ(seen[1].args, (std::vector<std::string>{"-r", "50", "-l", "fa", "  salaam  "}));
+  EXPECT_EQ(seen[1].args, (std::vector<std::string>{"-r", "50", "-l", "fa", "--", "  salaam  "}));
   EXPECT_EQ(seen[1].fd1, "/dev/null");
   EXPECT_EQ(seen[1].fd2, "/dev/null");
 }
@@ -54,7 +54,7 @@ TEST_F(SpeechStandIn, SpeakPassesTheFirst400CharactersUntrimmed) {
   std::string text = " " + std::string(399, 'a') + std::string(600, 'b');
   ASSERT_TRUE(tts_speak(text, std::nullopt, std::nullopt));
   ASSERT_TRUE(wait_for_runs(2));
-  EXPECT_EQ(runs()[1].args, (std::vector<std::string>{"-r", "0", " " + std::string(399, 'a')}));
+  EXPECT_EQ(runs()[1].args, (std::vector<std::string>{"-r", "0", "--", " " + std::string(399, 'a')}));
 }
 
 TEST_F(SpeechStandIn, BlankTextRunsNothing) {

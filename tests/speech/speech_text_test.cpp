@@ -36,9 +36,10 @@ TEST(SpeechLanguage, KeepsThePartBeforeTheRegion) {
 
 TEST(SpeechArguments, RateThenLanguageThenText) {
   using Args = std::vector<std::string>;
-  EXPECT_EQ(speak_arguments("hello", std::string("en-US"), 1.5f), (Args{"-r", "50", "-l", "en", "hello"}));
-  EXPECT_EQ(speak_arguments("hello", std::nullopt, std::nullopt), (Args{"-r", "0", "hello"}));
-  EXPECT_EQ(speak_arguments(" -x ", std::string(""), 0.5f), (Args{"-r", "-50", "-l", "", " -x "}));
+  EXPECT_EQ(speak_arguments("hello", std::string("en-US"), 1.5f), (Args{"-r", "50", "-l", "en", "--", "hello"}));
+  EXPECT_EQ(speak_arguments("hello", std::nullopt, std::nullopt), (Args{"-r", "0", "--", "hello"}));
+  EXPECT_EQ(speak_arguments(" -x ", std::string(""), 0.5f), (Args{"-r", "-50", "-l", "", "--", " -x "}));
+  EXPECT_EQ(speak_arguments("--help", std::string("-o"), std::nullopt), (Args{"-r", "0", "-l", "", "--", "--help"}));
 }
 
 TEST(SpeechCut, CountsUnicodeCharacters) {
