@@ -9,6 +9,8 @@ packages=(
   libcurl4-openssl-dev libsecret-1-dev libicu-dev libbrotli-dev libssl-dev
   # running without a display, and what the offline page draws with
   xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-noto-color-emoji
+  # speech output at run time
+  speech-dispatcher
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   gnome-keyring libsecret-tools dbus dbus-x11 openbox openssl ca-certificates

@@ -6,7 +6,7 @@
 namespace vemra::shell {
 
 // The speech bridge, the launcher scope guard and the add-on installer bridge, in that order,
-// as one text. Empty until those scripts are part of the build.
+// as one text, with the platform's domain written in.
 const std::string& page_scripts();
 
 }  // namespace vemra::shell

@@ -9,6 +9,7 @@
 #include "src/shell/gate_commands.h"
 #include "src/shell/window_commands.h"
 #include "src/signin/signin_commands.h"
+#include "src/speech/speech_commands.h"
 
 namespace vemra::shell {
 namespace {
@@ -73,6 +74,9 @@ constexpr CommandRow kCommands[] = {
     {"vemra_rd_start", Runs::BlockingTask, run_rd_start},
     {"vemra_rd_set_password", Runs::BlockingTask, run_rd_set_password},
     {"vemra_rd_new_password", Runs::BlockingTask, run_rd_new_password},
+    {"tts_speak", Runs::AtOnce, run_tts_speak},
+    {"tts_stop", Runs::AtOnce, run_tts_stop},
+    {"tts_available", Runs::AtOnce, run_tts_available},
 };
 
 // Exceptions never cross the router: a handler that throws answers with what it says.

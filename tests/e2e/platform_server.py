@@ -12,7 +12,10 @@ pages/e2e/calls.html), then self.wait_case(case) and self.check_steps(case, step
 """
 import http.server
 import json
+import functools
+import hashlib
 import os
+import random
 import shutil
 import ssl
 import subprocess
@@ -41,7 +44,30 @@ HTTPS_PORT, HTTP_PORT, OTHER_HTTPS_PORT = 443, 80, 8443
 
 # Paths without a file of their own: the panel address serves the panel page, and frames run
 # the same plan runner as top pages.
-ROUTES = {"/app/sundrel": "app/sundrel.html", "/e2e/frame.html": "e2e/calls.html"}
+ROUTES = {"/app/sundrel": "app/sundrel.html", "/e2e/frame.html": "e2e/calls.html",
+          "/": "scope/launcher.html", "/home": "scope/launcher.html", "/app/guarded": "scope/panel.html",
+          "/app/sibrel-desktop": "sibrel/store.html", "/app/sibrel-desktopx": "sibrel/store.html",
+          "/app/sibrel-desktop/bench": "bench/installer.html"}
+
+# Cookies the platform gives with a page: the store's sign-in cookie, out of reach of scripts.
+PAGE_COOKIES = {"/app/sibrel-desktop": "vemra_store=e2e; Domain=vemra.test; Path=/; Secure; HttpOnly"}
+
+
+@functools.lru_cache(maxsize=4)
+def _digest(body):
+    return hashlib.sha256(body).hexdigest()
+
+
+@functools.lru_cache(maxsize=2)
+def installer_bytes(size, exit_code, seed):
+    """An add-on installer of exactly `size` bytes: a shell script that records its arguments and
+    its own SHA-256 to $VEMRA_E2E_INSTALL_RECORD and exits with `exit_code`, padded with bytes
+    it never reads."""
+    script = ('#!/bin/sh\necho "ran $* $(sha256sum < "$0" | cut -d" " -f1)" >> "$VEMRA_E2E_INSTALL_RECORD"\n'
+              f"exit {exit_code}\n").encode()
+    if size < len(script):
+        raise ValueError(f"an installer needs at least {len(script)} bytes")
+    return script + random.Random(seed).randbytes(size - len(script))
 
 
 def in_private_namespace():
@@ -141,9 +167,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         host = (self.headers.get("Host") or "").split(":")[0].lower()
         return {"scheme": self.server.scheme, "host": host, "port": self.server.server_address[1]}
 
-    def _send(self, status, body, content_type):
+    def _send(self, status, body, content_type, cookie=None):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
+        if cookie:
+            self.send_header("Set-Cookie", cookie)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
         self.end_headers()
@@ -153,6 +181,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         platform = self.server.platform
         where = self._where()
         url = urllib.parse.urlsplit(self.path)
+        if url.path.startswith("/files/"):
+            # Whether a download carried the page's credentials.
+            platform.requests.append(dict(where, path=url.path, query=url.query, cookie=self.headers.get("Cookie")))
+            self._send_installer(urllib.parse.parse_qs(url.query))
+            return
         platform.requests.append(dict(where, path=url.path, query=url.query))
         if url.path == "/e2e/plan":
             name = urllib.parse.parse_qs(url.query).get("case", [""])[0]
@@ -169,7 +202,41 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         with open(page, "rb") as source:
             body = source.read()
         types = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8"}
-        self._send(200, body, types.get(os.path.splitext(page)[1], "application/octet-stream"))
+        self._send(200, body, types.get(os.path.splitext(page)[1], "application/octet-stream"),
+                   cookie=PAGE_COOKIES.get(url.path))
+
+    def _send_installer(self, query):
+        """/files/<name>?bytes=N&exit=C&status=S&length=0&slow=1: an installer of N bytes (or
+        mib=M MiB); status S instead of 200; no Content-Length with length=0; with slow=1 sent
+        in 64 KiB pieces 20 ms apart."""
+        first = lambda name, default: query.get(name, [default])[0]  # noqa: E731
+        status = int(first("status", "200"))
+        if status != 200:
+            self._send(status, b"no such add-on", "text/plain")
+            return
+        size = int(first("bytes", "0")) or int(float(first("mib", "1")) * 1024 * 1024)
+        body = installer_bytes(size, int(first("exit", "0")), seed=size)
+        self.server.platform.installers.setdefault(_digest(body), size)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        # The platform's file hosts serve the store's pages on its other hosts, cookies and all.
+        if self.headers.get("Origin"):
+            self.send_header("Access-Control-Allow-Origin", self.headers["Origin"])
+            self.send_header("Access-Control-Allow-Credentials", "true")
+            self.send_header("Access-Control-Expose-Headers", "Content-Length")
+        if first("length", "1") != "0":
+            self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        piece = 64 * 1024 if first("slow", "0") == "1" else len(body)
+        try:
+            for at in range(0, len(body), piece):
+                self.wfile.write(body[at:at + piece])
+                if piece < len(body):
+                    self.wfile.flush()
+                    time.sleep(0.02)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            pass  # the page stopped reading: a cancelled download
 
     def do_POST(self):
         platform = self.server.platform
@@ -209,6 +276,7 @@ class Platform:
         self.plans = {}
         # POST paths a test answers itself: path -> function(headers, body bytes) -> (status, JSON value).
         self.post_routes = {}
+        self.installers = {}  # SHA-256 of every installer sent -> its size
         self.messages = []
         self._reports = []
         self._changed = threading.Condition()

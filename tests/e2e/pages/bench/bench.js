@@ -42,5 +42,15 @@
     });
   }
 
-  window.bench = { report: report, option: option, text: text, channel: channel, onLoad: onLoad };
+  // Random bytes as base64 text, made before any timing; getRandomValues fills 64 KiB a call.
+  function randomChunk(size) {
+    var bytes = new Uint8Array(size);
+    for (var at = 0; at < size; at += 65536) crypto.getRandomValues(bytes.subarray(at, Math.min(size, at + 65536)));
+    var binary = "";
+    for (var i = 0; i < size; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(binary);
+  }
+
+  window.bench = { report: report, option: option, text: text, channel: channel, onLoad: onLoad,
+                   randomBase64: randomChunk };
 })();
