@@ -48,6 +48,7 @@ class DebianPackage(unittest.TestCase):
         share = os.path.join(self.root, "usr", "share")
         expected = [
             "usr/bin/vemra-sundrel",
+            "usr/lib/vemra-sundrel/vemra-sundrel-shell.so",
             f"usr/share/applications/{IDENTIFIER}.desktop",
             f"usr/share/metainfo/{IDENTIFIER}.metainfo.xml",
         ] + [f"usr/share/icons/hicolor/{side}x{side}/apps/{IDENTIFIER}.png" for side in (32, 128, 256, 512)]
