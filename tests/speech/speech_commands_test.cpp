@@ -77,7 +77,10 @@ TEST_F(SpeechStandIn, AvailabilityIsProbedOnce) {
   SpeechProbe probe;
   EXPECT_EQ(tts_available(probe).value(), true);
   EXPECT_TRUE(probe.probed);
-  std::filesystem::remove(bin_ / "spd-say");
+  // Gone, and no other spd-say on PATH (the machine may have the real one).
+  testing::TestFolder which_only;
+  std::filesystem::create_symlink("/usr/bin/which", which_only / "which");
+  testing::PathFirst only(which_only.path(), true);
   EXPECT_EQ(tts_available(probe).value(), true);  // kept from the first call
   EXPECT_FALSE(tts_backend().has_value());        // while each speak probes anew
   EXPECT_EQ(tts_speak("hi", std::nullopt, std::nullopt).error(), "no tts backend");
