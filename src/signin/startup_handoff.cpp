@@ -31,6 +31,8 @@ Handoff renew_and_mint(signin::SigninContext& context, const std::string& start_
   if (!loaded.value()) return fail(SigninOutcome::NoRecord);
   const signin::SharedRecord& record = *loaded.value();
 
+  // Built only now: most starts find no record, and the HTTP library's set-up is not free.
+  context.client = signin::signin_http_client(context.client.origin);
   auto session = signin::refresh_session(context.client, record.refresh_token);
   if (!session) return fail(refresh_failure(context, session.error()));
   const auto renewed = signin::make_shared_record(record.user_id, session.value().refresh_token);
@@ -51,7 +53,7 @@ std::string startup_signin_handoff(const std::string& start_address, std::string
   }
   signin::SigninContext context{.state_folder = signin::signin_dir(),
                                 .lock_wait = std::chrono::seconds(3),
-                                .client = signin::signin_http_client(std::string(origin))};
+                                .client = signin::SigninClient{.origin = std::string(origin)}};
   // Only sign-outs made after start-up are acted on.
   last_seen_signed_out_at().store(signin::read_signed_out_at(context.state_folder));
 
