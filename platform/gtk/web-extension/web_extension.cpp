@@ -31,6 +31,7 @@ struct Document {
   WebKitFrame* frame = nullptr;  // cleared when the frame goes
   JSCContext* context = nullptr;  // the page's own world
   JSCValue* deliver = nullptr;    // the page API's hand-over of one event to one listener
+  JSCValue* no_args = nullptr;    // the page API's stand-in for arguments not given
   std::optional<std::string> origin;
   std::map<long long, Listener> listeners;
   long long next_listener = 1;
@@ -38,6 +39,7 @@ struct Document {
   ~Document() {
     for (auto& [id, listener] : listeners) g_object_unref(listener.handler);
     if (deliver) g_object_unref(deliver);
+    if (no_args) g_object_unref(no_args);
     if (context) g_object_unref(context);
   }
 };
@@ -137,8 +139,10 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
 
 // The call's arguments: raw bytes for an ArrayBuffer or a typed array, JSON text otherwise.
 // False with the engine's error text when the value has no JSON form (a cycle, a BigInt).
-bool read_arguments(JSCValue* args, bool& has_body, std::string& bytes, char*& json, std::string& failure) {
-  if (jsc_value_is_undefined(args) || jsc_value_is_null(args)) {
+bool read_arguments(const Document& document, JSCValue* args, bool& has_body, std::string& bytes, char*& json,
+                    std::string& failure) {
+  // The engine hands over the same wrapper for the same value while one is held.
+  if (args == document.no_args || jsc_value_is_undefined(args) || jsc_value_is_null(args)) {
     json = g_strdup("{}");
     return true;
   }
@@ -181,7 +185,7 @@ void native_call(JSCValue* command, JSCValue* args, JSCValue* resolve, JSCValue*
   std::string bytes;
   char* json = nullptr;
   std::string failure;
-  if (!read_arguments(args, has_body, bytes, json, failure)) return reject_with(reject, failure.c_str());
+  if (!read_arguments(*document, args, has_body, bytes, json, failure)) return reject_with(reject, failure.c_str());
   if (!json) json = g_strdup("");
   // Text GVariant refuses is no text: a call whose name is not UTF-8 is not sent.
   const std::string name = text_of(command);
@@ -191,10 +195,18 @@ void native_call(JSCValue* command, JSCValue* args, JSCValue* resolve, JSCValue*
     return reject_with(reject, "malformed command message");
   }
   const char* uri = webkit_frame_get_uri(document->frame);
-  GVariant* body = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes.data(), bytes.size(), 1);
-  GVariant* parameters = g_variant_new("(sts" "b@s@ays" "s)", shell->key.c_str(), shell->next_call++, name.c_str(),
-                                       has_body, g_variant_new_take_string(json), body, uri ? uri : "",
-                                       document_origin(*document).c_str());
+  // Made part by part: reading a format string costs more than the rest of the message.
+  GVariant* parts[] = {
+      g_variant_new_string(shell->key.c_str()),
+      g_variant_new_uint64(shell->next_call++),
+      g_variant_new_string(name.c_str()),
+      g_variant_new_boolean(has_body),
+      g_variant_new_take_string(json),
+      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes.data(), bytes.size(), 1),
+      g_variant_new_string(uri ? uri : ""),
+      g_variant_new_string(document_origin(*document).c_str()),
+  };
+  GVariant* parameters = g_variant_new_tuple(parts, G_N_ELEMENTS(parts));
   auto* pending = new PendingCall{document, JSC_VALUE(g_object_ref(resolve)), JSC_VALUE(g_object_ref(reject))};
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(channel::kCall, parameters), nullptr, on_reply,
                                        pending);
@@ -267,6 +279,11 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
       document->deliver = deliver;
     else if (deliver)
       g_object_unref(deliver);
+    JSCValue* none = jsc_value_object_get_property(native, "none");
+    if (none && jsc_value_is_object(none))
+      document->no_args = none;
+    else if (none)
+      g_object_unref(none);
   }
   if (install) g_object_unref(install);
   g_object_unref(native);
