@@ -14,14 +14,10 @@
   var later = setTimeout;
   var freeze = Object.freeze;
   var define = Object.defineProperty;
-  // Natives are never handed undefined or null: the engine's conversion of those costs a
-  // hundred times a whole call.
-  var NO_ARGS = freeze({});
-  native.none = NO_ARGS;  // the natives know it, and send it as {} without reading it
 
   function invoke(cmd, args) {
     return new ShellPromise(function (resolve, reject) {
-      call(String(cmd), args === undefined || args === null ? NO_ARGS : args, resolve, reject);
+      call(String(cmd), args, resolve, reject);
     });
   }
 

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <malloc.h>
+
 #include <map>
 #include <mutex>
 
@@ -52,7 +54,16 @@ class GtkAppImpl : public App {
   bool quit_requested_ = false;
 };
 
+// Page calls bring megabytes each (update chunks): glibc would map and unmap every such buffer,
+// or trim the freed heap at once, and each call would fault its pages in again. A few chunks'
+// worth of freed memory is kept for the next call instead.
+void keep_memory_for_large_calls() {
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+}
+
 Status GtkAppImpl::init() {
+  keep_memory_for_large_calls();
   if (!gtk_init_check(nullptr, nullptr)) return error("cannot open the display");
   const std::string& id = options_.context.config.identifier;
   // GTK's own start-up sets the window class from the program name; the desktop entry's

@@ -102,42 +102,34 @@ void InvokeChannel::receive(const std::shared_ptr<GtkWindowImpl>& window, WebKit
   guint64 sent_id = 0;
   const char* command = nullptr;
   gboolean has_body = FALSE;
-  const char* args = nullptr;
-  gsize args_size = 0;
-  GVariant* body = nullptr;
+  GVariant* payload = nullptr;
   const char* frame = nullptr;
   const char* origin = nullptr;
-  GVariant* args_value = nullptr;
-  g_variant_get(parameters, "(&st&sb@s@ay&s&s)", &key, &sent_id, &command, &has_body, &args_value, &body, &frame,
-                &origin);
-  args = g_variant_get_string(args_value, &args_size);
+  g_variant_get(parameters, "(&st&sb@ay&s&s)", &key, &sent_id, &command, &has_body, &payload, &frame, &origin);
   (void)sent_id;  // the engine pairs each reply with its call itself
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_variant_get_fixed_array(payload, &size, 1));
+  const std::string_view bytes(data ? data : "", data ? size : 0);
   // Nothing else runs for a call without the launch's key.
   if (key_ != key) {
-    g_variant_unref(args_value);
-    g_variant_unref(body);
+    g_variant_unref(payload);
     return send_reply(message, false, "invalid invoke key");
   }
 
   InvokeCall call;
   call.command = command;
   if (has_body) {
-    gsize size = 0;
-    const void* bytes = g_variant_get_fixed_array(body, &size, 1);
-    call.body = std::string(static_cast<const char*>(bytes), size);
+    call.body = std::string(bytes);
     call.args = nlohmann::json();
   } else {
-    auto parsed = parse_call_arguments(std::string_view(args, args_size));
+    auto parsed = parse_call_arguments(bytes);
     if (!parsed) {
-      g_variant_unref(args_value);
-      g_variant_unref(body);
-      return send_reply(message, false,
-                        "invalid argument `args` for command " + call.command + ": " + parsed.error());
+      g_variant_unref(payload);
+      return send_reply(message, false, "invalid argument `args` for command " + call.command + ": " + parsed.error());
     }
     call.args = std::move(parsed).value();
   }
-  g_variant_unref(args_value);
-  g_variant_unref(body);
+  g_variant_unref(payload);
   call.window = window;
   const std::string local_origin = std::string(kLocalScheme) + "://";
   call.origin = CallOrigin{.local = std::string_view(origin).starts_with(local_origin), .url = frame, .origin = origin};

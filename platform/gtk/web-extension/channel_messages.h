@@ -7,10 +7,12 @@ namespace vemra::platform::channel {
 // Given to the extension when a web process starts: (key, page API script).
 inline constexpr const char* kInitType = "(ss)";
 
-// A page call, web process to shell: (key, id, command, has_body, arguments as JSON text,
-// body bytes, frame address, frame origin). Answered with a reply message of kReplyType.
+// A page call, web process to shell: (key, id, command, has_body, payload, frame address,
+// frame origin). The payload is the raw byte body when has_body, else the arguments as JSON
+// text (bytes: GVariant would check a megabyte string as UTF-8 on both sides, and the reader
+// of the arguments checks it anyway). Answered with a reply message of kReplyType.
 inline constexpr const char* kCall = "vemra-call";
-inline constexpr const char* kCallType = "(stsbsayss)";
+inline constexpr const char* kCallType = "(stsbayss)";
 
 // The answer to a call: (ok, JSON text of the value when ok, else the error text).
 inline constexpr const char* kReply = "vemra-reply";

@@ -2,9 +2,15 @@
 // frame's window object is made, sends each call of a frame to the shell as one user message
 // (the launch's key added here: it never enters a script world), settles the call's promise from
 // the reply, and hands the shell's events to the listeners of the documents that registered them.
+#include <JavaScriptCore/JavaScript.h>
 #include <webkit2/webkit-web-extension.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,7 +37,6 @@ struct Document {
   WebKitFrame* frame = nullptr;  // cleared when the frame goes
   JSCContext* context = nullptr;  // the page's own world
   JSCValue* deliver = nullptr;    // the page API's hand-over of one event to one listener
-  JSCValue* no_args = nullptr;    // the page API's stand-in for arguments not given
   std::optional<std::string> origin;
   std::map<long long, Listener> listeners;
   long long next_listener = 1;
@@ -39,7 +44,6 @@ struct Document {
   ~Document() {
     for (auto& [id, listener] : listeners) g_object_unref(listener.handler);
     if (deliver) g_object_unref(deliver);
-    if (no_args) g_object_unref(no_args);
     if (context) g_object_unref(context);
   }
 };
@@ -57,27 +61,115 @@ Extension* shell = nullptr;
 
 using DocumentRef = std::weak_ptr<Document>;
 
-// A call waiting for its reply; the promise's functions are held until it settles.
+// A call waiting for its reply; the promise's functions and their context are held until it
+// settles.
 struct PendingCall {
   DocumentRef document;
-  JSCValue* resolve;
-  JSCValue* reject;
+  JSGlobalContextRef context;
+  JSObjectRef resolve;
+  JSObjectRef reject;
+  PendingCall(DocumentRef d, JSContextRef c, JSObjectRef yes, JSObjectRef no)
+      : document(std::move(d)), context(JSGlobalContextRetain(JSContextGetGlobalContext(c))), resolve(yes), reject(no) {
+    JSValueProtect(context, resolve);
+    JSValueProtect(context, reject);
+  }
   ~PendingCall() {
-    g_object_unref(resolve);
-    g_object_unref(reject);
+    JSValueUnprotect(context, resolve);
+    JSValueUnprotect(context, reject);
+    JSGlobalContextRelease(context);
   }
 };
 
-void call_with(JSCValue* function, JSCValue* argument) {
-  JSCValue* answer = jsc_value_function_call(function, JSC_TYPE_VALUE, argument, G_TYPE_NONE);
-  if (answer) g_object_unref(answer);
-  jsc_context_clear_exception(jsc_value_get_context(function));
+void call_with(JSContextRef context, JSObjectRef function, JSValueRef argument) {
+  JSObjectCallAsFunction(context, function, nullptr, 1, &argument, nullptr);
 }
 
-void reject_with(JSCValue* reject, const char* text) {
-  JSCValue* value = jsc_value_new_string(jsc_value_get_context(reject), text);
-  call_with(reject, value);
-  g_object_unref(value);
+JSValueRef js_text(JSContextRef context, const char* text) {
+  JSStringRef string = JSStringCreateWithUTF8CString(text);
+  JSValueRef value = JSValueMakeString(context, string);
+  JSStringRelease(string);
+  return value;
+}
+
+void reject_with(JSContextRef context, JSObjectRef reject, const char* text) {
+  call_with(context, reject, js_text(context, text));
+}
+
+// UTF-16 as UTF-8 into `out` (room for three bytes a unit); false at a lone surrogate. The
+// engine's own conversion goes a character at a time, and a chunk is megabytes of ASCII.
+bool utf8_from_utf16(const JSChar* in, std::size_t length, char* out, std::size_t& written) {
+  char* at = out;
+  std::size_t i = 0;
+  for (;;) {
+#if defined(__SSE2__)
+    // Sixteen units at a time while they are ASCII.
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (i + 16 <= length) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) != 0xFFFF)
+        break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(a, b));
+      at += 16;
+      i += 16;
+    }
+#endif
+    while (i + 8 <= length) {
+      const JSChar any = in[i] | in[i + 1] | in[i + 2] | in[i + 3] | in[i + 4] | in[i + 5] | in[i + 6] | in[i + 7];
+      if (any >= 0x80) break;
+      for (int k = 0; k < 8; ++k) at[k] = static_cast<char>(in[i + k]);
+      at += 8;
+      i += 8;
+    }
+    if (i >= length) break;
+    std::uint32_t code = in[i++];
+    if (code >= 0xD800 && code <= 0xDFFF) {
+      if (code > 0xDBFF || i >= length || in[i] < 0xDC00 || in[i] > 0xDFFF) return false;
+      code = 0x10000 + ((code - 0xD800) << 10) + (in[i++] - 0xDC00u);
+    }
+    if (code < 0x80) {
+      *at++ = static_cast<char>(code);
+    } else if (code < 0x800) {
+      *at++ = static_cast<char>(0xC0 | (code >> 6));
+      *at++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      *at++ = static_cast<char>(0xE0 | (code >> 12));
+      *at++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      *at++ = static_cast<char>(0xF0 | (code >> 18));
+      *at++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      *at++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  written = static_cast<std::size_t>(at - out);
+  return true;
+}
+
+// A string's text as UTF-8 bytes in a GVariant "ay"; nothing at a lone surrogate.
+GVariant* utf8_bytes(JSStringRef string) {
+  const std::size_t length = JSStringGetLength(string);
+  auto* out = static_cast<char*>(g_malloc(length * 3 + 1));
+  std::size_t written = 0;
+  if (!utf8_from_utf16(JSStringGetCharactersPtr(string), length, out, written)) {
+    g_free(out);
+    return nullptr;
+  }
+  return g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, out, written, TRUE, g_free, out);
+}
+
+std::optional<std::string> utf8_text(JSContextRef context, JSValueRef value) {
+  JSStringRef string = JSValueToStringCopy(context, value, nullptr);
+  if (!string) return std::nullopt;
+  const std::size_t length = JSStringGetLength(string);
+  std::string out(length * 3, '\0');
+  std::size_t written = 0;
+  const bool ok = utf8_from_utf16(JSStringGetCharactersPtr(string), length, out.data(), written);
+  JSStringRelease(string);
+  if (!ok) return std::nullopt;
+  out.resize(written);
+  return out;
 }
 
 // The caller's origin, read in the extension's own world: page scripts can redefine
@@ -120,96 +212,114 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     if (reply) g_object_unref(reply);
     return;
   }
+  JSContextRef context = pending->context;
   GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(channel::kReplyType))) {
-    reject_with(pending->reject, "the window is gone");
+    reject_with(context, pending->reject, "the window is gone");
   } else {
     gboolean ok = FALSE;
     const char* text = nullptr;
     g_variant_get(parameters, "(b&s)", &ok, &text);
-    JSCContext* context = jsc_value_get_context(pending->resolve);
-    JSCValue* value = ok ? jsc_value_new_from_json(context, text) : jsc_value_new_string(context, text);
-    jsc_context_clear_exception(context);
-    if (!value) value = jsc_value_new_null(context);
-    call_with(ok ? pending->resolve : pending->reject, value);
-    g_object_unref(value);
+    if (ok) {
+      JSStringRef json = JSStringCreateWithUTF8CString(text);
+      JSValueRef value = JSValueMakeFromJSONString(context, json);
+      JSStringRelease(json);
+      call_with(context, pending->resolve, value ? value : JSValueMakeNull(context));
+    } else {
+      reject_with(context, pending->reject, text);
+    }
   }
   if (reply) g_object_unref(reply);
 }
 
-// The call's arguments: raw bytes for an ArrayBuffer or a typed array, JSON text otherwise.
-// False with the engine's error text when the value has no JSON form (a cycle, a BigInt).
-bool read_arguments(const Document& document, JSCValue* args, bool& has_body, std::string& bytes, char*& json,
-                    std::string& failure) {
-  // The engine hands over the same wrapper for the same value while one is held.
-  if (args == document.no_args || jsc_value_is_undefined(args) || jsc_value_is_null(args)) {
-    json = g_strdup("{}");
-    return true;
+// The engine's message of an exception: its `message`, else its text.
+std::string exception_text(JSContextRef context, JSValueRef exception) {
+  JSValueRef message = nullptr;
+  if (JSValueIsObject(context, exception)) {
+    JSStringRef name = JSStringCreateWithUTF8CString("message");
+    message = JSObjectGetProperty(context, JSValueToObject(context, exception, nullptr), name, nullptr);
+    JSStringRelease(name);
   }
-  if (jsc_value_is_array_buffer(args)) {
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(jsc_value_array_buffer_get_data(args, &size));
-    has_body = true;
-    bytes.assign(data ? data : "", data ? size : 0);
-    return true;
-  }
-  if (jsc_value_is_typed_array(args)) {
-    const auto* data = static_cast<const char*>(jsc_value_typed_array_get_data(args, nullptr));
-    const gsize size = jsc_value_typed_array_get_size(args);
-    has_body = true;
-    bytes.assign(data ? data : "", data ? size : 0);
-    return true;
-  }
-  JSCContext* context = jsc_value_get_context(args);
-  json = jsc_value_to_json(args, 0);
-  if (JSCException* exception = jsc_context_get_exception(context)) {
-    failure = jsc_exception_get_message(exception);
-    jsc_context_clear_exception(context);
-    g_free(json);
-    json = nullptr;
-    return false;
-  }
-  // A value JSON leaves out (a function) sends no arguments.
-  if (!json) json = g_strdup("{}");
-  return true;
+  auto text = utf8_text(context, message && JSValueIsString(context, message) ? message : exception);
+  return text ? *text : "the arguments have no JSON form";
 }
 
-void native_call(JSCValue* command, JSCValue* args, JSCValue* resolve, JSCValue* reject, gpointer data) {
-  auto document = static_cast<DocumentRef*>(data)->lock();
-  if (!jsc_value_is_function(resolve) || !jsc_value_is_function(reject)) return;
-  if (!document || !document->frame) return reject_with(reject, "the calling document is gone");
-  WebKitWebPage* page = webkit_web_extension_get_page(shell->extension, document->page_id);
-  if (!page) return reject_with(reject, "the window is gone");
-
-  bool has_body = false;
-  std::string bytes;
-  char* json = nullptr;
-  std::string failure;
-  if (!read_arguments(*document, args, has_body, bytes, json, failure)) return reject_with(reject, failure.c_str());
-  if (!json) json = g_strdup("");
-  // Text GVariant refuses is no text: a call whose name is not UTF-8 is not sent.
-  const std::string name = text_of(command);
-  if (!g_utf8_validate(json, -1, nullptr) || !g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr) ||
-      name.find('\0') != std::string::npos) {
-    g_free(json);
-    return reject_with(reject, "malformed command message");
+// The call's payload: raw bytes for an ArrayBuffer or a typed array, else the arguments as JSON
+// text. Nothing when the value has no JSON form (a cycle, a BigInt): `failure` says why.
+GVariant* payload_of(JSContextRef context, JSValueRef args, bool& has_body, std::string& failure) {
+  const auto bytes = [](const void* data, std::size_t size) {
+    return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data ? data : "", data ? size : 0, 1);
+  };
+  const auto text = [](const char* json) {
+    return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, json, std::strlen(json), 1);
+  };
+  if (JSValueIsUndefined(context, args) || JSValueIsNull(context, args)) return text("{}");
+  const JSTypedArrayType type = JSValueGetTypedArrayType(context, args, nullptr);
+  if (type == kJSTypedArrayTypeArrayBuffer) {
+    JSObjectRef buffer = JSValueToObject(context, args, nullptr);
+    has_body = true;
+    return bytes(JSObjectGetArrayBufferBytesPtr(context, buffer, nullptr),
+                 JSObjectGetArrayBufferByteLength(context, buffer, nullptr));
   }
+  if (type != kJSTypedArrayTypeNone) {
+    JSObjectRef view = JSValueToObject(context, args, nullptr);
+    const auto* base = static_cast<const char*>(JSObjectGetTypedArrayBytesPtr(context, view, nullptr));
+    has_body = true;
+    return bytes(base ? base + JSObjectGetTypedArrayByteOffset(context, view, nullptr) : nullptr,
+                 JSObjectGetTypedArrayByteLength(context, view, nullptr));
+  }
+  JSValueRef exception = nullptr;
+  JSStringRef json = JSValueCreateJSONString(context, args, 0, &exception);
+  if (exception) {
+    if (json) JSStringRelease(json);
+    failure = exception_text(context, exception);
+    return nullptr;
+  }
+  // A value JSON leaves out (a function) sends no arguments.
+  if (!json) return text("{}");
+  GVariant* payload = utf8_bytes(json);
+  JSStringRelease(json);
+  if (!payload) failure = "the arguments are no Unicode text";
+  return payload;
+}
+
+JSValueRef native_call(JSContextRef context, JSObjectRef function, JSObjectRef, std::size_t count,
+                       const JSValueRef arguments[], JSValueRef*) {
+  JSValueRef undefined = JSValueMakeUndefined(context);
+  if (count < 4 || !JSValueIsObject(context, arguments[2]) || !JSValueIsObject(context, arguments[3])) return undefined;
+  JSObjectRef resolve = JSValueToObject(context, arguments[2], nullptr);
+  JSObjectRef reject = JSValueToObject(context, arguments[3], nullptr);
+  if (!JSObjectIsFunction(context, resolve) || !JSObjectIsFunction(context, reject)) return undefined;
+  auto* ref = static_cast<DocumentRef*>(JSObjectGetPrivate(function));
+  auto document = ref ? ref->lock() : nullptr;
+  if (!document || !document->frame) return reject_with(context, reject, "the calling document is gone"), undefined;
+  WebKitWebPage* page = webkit_web_extension_get_page(shell->extension, document->page_id);
+  if (!page) return reject_with(context, reject, "the window is gone"), undefined;
+
+  // A name that is no Unicode text cannot be sent.
+  const auto name = utf8_text(context, arguments[0]);
+  if (!name || name->find('\0') != std::string::npos)
+    return reject_with(context, reject, "malformed command message"), undefined;
+  bool has_body = false;
+  std::string failure;
+  GVariant* payload = payload_of(context, arguments[1], has_body, failure);
+  if (!payload) return reject_with(context, reject, failure.c_str()), undefined;
   const char* uri = webkit_frame_get_uri(document->frame);
   // Made part by part: reading a format string costs more than the rest of the message.
   GVariant* parts[] = {
       g_variant_new_string(shell->key.c_str()),
       g_variant_new_uint64(shell->next_call++),
-      g_variant_new_string(name.c_str()),
+      g_variant_new_string(name->c_str()),
       g_variant_new_boolean(has_body),
-      g_variant_new_take_string(json),
-      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes.data(), bytes.size(), 1),
+      payload,
       g_variant_new_string(uri ? uri : ""),
       g_variant_new_string(document_origin(*document).c_str()),
   };
   GVariant* parameters = g_variant_new_tuple(parts, G_N_ELEMENTS(parts));
-  auto* pending = new PendingCall{document, JSC_VALUE(g_object_ref(resolve)), JSC_VALUE(g_object_ref(reject))};
+  auto* pending = new PendingCall(document, context, resolve, reject);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(channel::kCall, parameters), nullptr, on_reply,
                                        pending);
+  return undefined;
 }
 
 JSCValue* native_listen(JSCValue* event, JSCValue* handler, gpointer data) {
@@ -237,16 +347,47 @@ void add_function(JSCValue* object, const char* name, GCallback callback, const 
   JSCContext* context = jsc_value_get_context(object);
   JSCValue* function = nullptr;
   auto* ref = new DocumentRef(document);
-  if (count == 4)
-    function = jsc_value_new_function(context, name, callback, ref, forget_ref, answer, 4, JSC_TYPE_VALUE,
-                                      JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-  else if (count == 2)
+  if (count == 2)
     function = jsc_value_new_function(context, name, callback, ref, forget_ref, answer, 2, JSC_TYPE_VALUE,
                                       JSC_TYPE_VALUE);
   else
     function = jsc_value_new_function(context, name, callback, ref, forget_ref, answer, 1, JSC_TYPE_VALUE);
   jsc_value_object_define_property_data(object, name, JSC_VALUE_PROPERTY_CONFIGURABLE, function);
   g_object_unref(function);
+}
+
+// The call function is made with the engine's C interface: the GLib one converts every string
+// argument a character at a time, megabytes per chunk, and passing it undefined or null costs
+// a hundred times a whole call.
+JSClassRef call_class() {
+  static JSClassRef made = [] {
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = "ShellCall";
+    definition.callAsFunction = native_call;
+    definition.finalize = [](JSObjectRef object) { delete static_cast<DocumentRef*>(JSObjectGetPrivate(object)); };
+    return JSClassCreate(&definition);
+  }();
+  return made;
+}
+
+void add_call_function(JSCValue* native, WebKitFrame* frame, WebKitScriptWorld* world,
+                       const std::shared_ptr<Document>& document) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  JSGlobalContextRef context = webkit_frame_get_javascript_context_for_script_world(frame, world);
+#pragma GCC diagnostic pop
+  if (!context) return;
+  JSObjectRef call = JSObjectMake(context, call_class(), new DocumentRef(document));
+  // Handed across through the global object for a moment: no page script has run yet.
+  JSObjectRef global = JSContextGetGlobalObject(context);
+  JSStringRef name = JSStringCreateWithUTF8CString("__vemraShellCall");
+  JSObjectSetProperty(context, global, name, call, kJSPropertyAttributeDontEnum, nullptr);
+  JSCValue* value = jsc_context_get_value(document->context, "__vemraShellCall");
+  JSObjectDeleteProperty(context, global, name, nullptr);
+  JSStringRelease(name);
+  if (!value) return;
+  jsc_value_object_define_property_data(native, "call", JSC_VALUE_PROPERTY_CONFIGURABLE, value);
+  g_object_unref(value);
 }
 
 void on_frame_gone(gpointer, GObject* frame) {
@@ -268,7 +409,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   if (!document->context || shell->page_api.empty()) return;
 
   JSCValue* native = jsc_value_new_object(document->context, nullptr, nullptr);
-  add_function(native, "call", G_CALLBACK(native_call), document, G_TYPE_NONE, 4);
+  add_call_function(native, frame, world, document);
   add_function(native, "listen", G_CALLBACK(native_listen), document, JSC_TYPE_VALUE, 2);
   add_function(native, "drop", G_CALLBACK(native_drop), document, G_TYPE_NONE, 1);
   JSCValue* install = jsc_context_evaluate_with_source_uri(document->context, shell->page_api.c_str(), -1,
@@ -279,11 +420,6 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
       document->deliver = deliver;
     else if (deliver)
       g_object_unref(deliver);
-    JSCValue* none = jsc_value_object_get_property(native, "none");
-    if (none && jsc_value_is_object(none))
-      document->no_args = none;
-    else if (none)
-      g_object_unref(none);
   }
   if (install) g_object_unref(install);
   g_object_unref(native);
