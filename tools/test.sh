@@ -19,5 +19,10 @@ ctest --preset asan -j "$jobs"
 echo "== fuzzers (a short run each) =="
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target \
-  signin_record_fuzz signin_stamp_fuzz signin_next_path_fuzz signin_percent_encode_fuzz
+  signin_record_fuzz signin_stamp_fuzz signin_next_path_fuzz signin_percent_encode_fuzz \
+  platform_call_parse_fuzz platform_address_fuzz
 tests/shared-signin/run-fuzzers.sh build/fuzz 20
+for fuzzer in call_parse address; do
+  build/fuzz/tests/platform/fuzz/platform_${fuzzer}_fuzz -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=0 2>&1 | tail -n 5
+done
