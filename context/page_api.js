@@ -1,101 +1,56 @@
-// The shell's page API, installed in every frame before the page's own scripts.
-(function () {
+// The shell's page API. The web-process extension evaluates this function in every frame as
+// soon as the frame's window object is made, before any script of the page runs, and calls it
+// with the frame's native side: call(cmd, args, resolve, reject) sends one call and settles it,
+// listen(event, handler) keeps a listener for this document and answers its id, drop(id)
+// forgets it. The answer is the function native code hands each event to one listener with.
+(function (native) {
   "use strict";
-  if (window.__SHELL__) return;
-  var KEY = __VEMRA_INVOKE_KEY__;
-  // Taken now, before any page script runs, so a page that replaces them later cannot read
-  // the key from the calls.
-  var stringify = JSON.stringify;
-  var parse = JSON.parse;
-  var send = window.dispatchEvent.bind(window);
-  var ShellEvent = CustomEvent;
-  var nextCall = 1;
-  var pending = new Map();
-  var nextHandler = 1;
-  var handlers = new Map(); // event name -> Map(handler id -> function)
-
-  // Calls and replies cross to the shell's own script world as DOM events whose detail is
-  // text: a string is the one detail both worlds can read.
-  window.addEventListener("vemra-shell-reply", function (event) {
-    if (typeof event.detail !== "string") return;
-    var data;
-    try {
-      data = parse(event.detail);
-    } catch (e) {
-      return;
-    }
-    var call = data && pending.get(data.id);
-    if (!call) return;
-    pending.delete(data.id);
-    event.stopImmediatePropagation();
-    if (data.ok) call.resolve(data.value);
-    else call.reject(data.error);
-  }, true);
-
-  function toBase64(bytes) {
-    var text = "";
-    for (var i = 0; i < bytes.length; i += 0x8000)
-      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  }
+  if (window.__SHELL__) return null;
+  var call = native.call;
+  var keep = native.listen;
+  var drop = native.drop;
+  // Taken now, before any page script could replace them.
+  var ShellPromise = Promise;
+  var later = setTimeout;
+  var freeze = Object.freeze;
+  var define = Object.defineProperty;
 
   function invoke(cmd, args) {
-    return new Promise(function (resolve, reject) {
-      var message = { key: KEY, cmd: String(cmd) };
-      if (args instanceof ArrayBuffer) message.body = toBase64(new Uint8Array(args));
-      else if (ArrayBuffer.isView(args))
-        message.body = toBase64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
-      else message.args = args === undefined || args === null ? {} : args;
-      var payload;
-      try {
-        payload = stringify(message);
-      } catch (e) {
-        reject(String(e && e.message !== undefined ? e.message : e));
-        return;
-      }
-      var id = nextCall++;
-      pending.set(id, { resolve: resolve, reject: reject });
-      send(new ShellEvent("vemra-shell-call", { detail: id + " " + payload }));
+    return new ShellPromise(function (resolve, reject) {
+      call(String(cmd), args, resolve, reject);
     });
   }
 
   function listen(name, handler) {
     var event = String(name);
-    var id = nextHandler++;
-    if (!handlers.has(event)) handlers.set(event, new Map());
-    handlers.get(event).set(id, handler);
+    var id = keep(event, handler);
     return invoke("core:event|listen", { event: event, handler: id }).then(function () {
       return function unlisten() {
-        var forEvent = handlers.get(event);
-        if (forEvent) forEvent.delete(id);
+        drop(id);
         return invoke("core:event|unlisten", { event: event, eventId: id });
       };
     }, function (error) {
-      handlers.get(event).delete(id);
+      drop(id);
       throw error;
     });
   }
 
-  function dispatch(name, payload) {
-    var forEvent = handlers.get(name);
-    if (!forEvent) return;
-    forEvent.forEach(function (handler, id) {
-      try {
-        handler({ event: name, id: id, payload: payload });
-      } catch (e) {
-        setTimeout(function () { throw e; });
-      }
-    });
+  function deliver(handler, name, id, payload) {
+    try {
+      handler({ event: name, id: id, payload: payload });
+    } catch (e) {
+      // A failing listener is the page's own error; the others still get the event.
+      later(function () { throw e; });
+    }
   }
 
   var internals = {};
-  Object.defineProperty(internals, "invoke", { value: invoke });
-  Object.defineProperty(internals, "dispatch", { value: dispatch });
-  Object.defineProperty(window, "__SHELL_INTERNALS__", { value: Object.freeze(internals) });
-  Object.defineProperty(window, "__SHELL__", {
-    value: Object.freeze({
-      core: Object.freeze({ invoke: invoke }),
-      event: Object.freeze({
+  define(internals, "invoke", { value: invoke });
+  define(window, "__SHELL_INTERNALS__", { value: freeze(internals) });
+  define(window, "__SHELL__", {
+    value: freeze({
+      core: freeze({ invoke: invoke }),
+      event: freeze({
         listen: listen,
         emit: function (name, payload) {
           return invoke("core:event|emit", { event: String(name), payload: payload === undefined ? null : payload });
@@ -103,4 +58,5 @@
       }),
     }),
   });
-})();
+  return deliver;
+})

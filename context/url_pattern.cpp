@@ -11,7 +11,6 @@ namespace vemra::context {
 
 namespace {
 
-std::string_view view(boost::urls::string_view text) { return {text.data(), text.size()}; }
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -25,31 +24,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return ascii_lower(x) == ascii_lower(y);
          });
-}
-
-std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (equal_ignoring_ascii_case(scheme, "https")) return 443;
-  if (equal_ignoring_ascii_case(scheme, "http")) return 80;
-  return std::nullopt;
-}
-
-// The port as the address names it: none for an empty port or the scheme's default one;
-// false in `valid` when it is out of range.
-std::optional<std::uint16_t> named_port(std::string_view scheme, std::string_view digits,
-                                        bool& valid) {
-  valid = true;
-  if (digits.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : digits) {
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    if (value > 65535) {
-      valid = false;
-      return std::nullopt;
-    }
-  }
-  const auto port = static_cast<std::uint16_t>(value);
-  if (port == default_port(scheme)) return std::nullopt;
-  return port;
 }
 
 // After an authority the path is empty or begins with "/" (RFC 3986 path-abempty); the parser
@@ -66,18 +40,6 @@ std::runtime_error bad_pattern(const std::string& text, std::string_view why) {
 
 }  // namespace
 
-std::optional<PageAddress> parse_page_address(std::string_view address) noexcept {
-  const auto parsed = boost::urls::parse_uri(boost::urls::string_view(address.data(), address.size()));
-  if (!parsed) return std::nullopt;
-  const boost::urls::url_view& url = *parsed;
-  if (!has_authority_and_host(url)) return std::nullopt;
-  PageAddress out{.scheme = view(url.scheme()), .host = view(url.encoded_host()), .port = {}};
-  bool valid = true;
-  out.port = named_port(out.scheme, view(url.port()), valid);
-  if (!valid) return std::nullopt;
-  return out;
-}
-
 UrlPattern::UrlPattern(std::string text) : text_(std::move(text)), host_(std::string()) {
   const auto parsed = boost::urls::parse_uri(boost::urls::string_view(text_.data(), text_.size()));
   if (!parsed) throw bad_pattern(text_, "not an absolute address");
@@ -88,11 +50,12 @@ UrlPattern::UrlPattern(std::string text) : text_(std::move(text)), host_(std::st
     throw bad_pattern(text_, "a path is not supported");
   if (url.has_query() || url.has_fragment())
     throw bad_pattern(text_, "a query or fragment is not supported");
-  scheme_ = lower(view(url.scheme()));
-  host_ = LabelGlob(lower(view(url.encoded_host())));
-  bool valid = true;
-  port_ = named_port(scheme_, view(url.port()), valid);
-  if (!valid) throw bad_pattern(text_, "port out of range");
+  // Scheme, host and port as the address reader reads them from the pages' addresses.
+  const auto parts = parse_page_address(text_);
+  if (!parts) throw bad_pattern(text_, "port out of range");
+  scheme_ = lower(parts->scheme);
+  host_ = LabelGlob(lower(parts->host));
+  port_ = parts->port;
 }
 
 bool UrlPattern::matches(const PageAddress& address) const noexcept {

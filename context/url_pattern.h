@@ -8,20 +8,17 @@
 #include <string_view>
 
 #include "context/label_glob.h"
+#include "platform/url.h"
 
 namespace vemra::context {
 
-// The parts of a page address that an origin pattern looks at. The views point into the
-// address text, which must outlive this value.
-struct PageAddress {
-  std::string_view scheme;  // as written; compare without case
-  std::string_view host;    // as written (percent-encoding kept); compare without case
-  std::optional<std::uint16_t> port;  // none when absent or the scheme's default port
-};
+// The parts of a page address that an origin pattern looks at, read by the shell's one
+// address reader.
+using PageAddress = platform::AddressParts;
 
-// An absolute RFC 3986 address with a non-empty host; none when the text does not parse.
-// Does not allocate.
-std::optional<PageAddress> parse_page_address(std::string_view address) noexcept;
+inline std::optional<PageAddress> parse_page_address(std::string_view address) noexcept {
+  return platform::read_address_parts(address);
+}
 
 class UrlPattern {
  public:

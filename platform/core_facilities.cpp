@@ -180,11 +180,22 @@ void call_webview(App& app, InvokeCall& call, std::string_view command) {
   call.responder.reject("webview." + std::string(command) + " is not offered by this shell");
 }
 
+// The data channels carry a command's large answers; none of this shell's commands opens one,
+// so every id is unknown.
+void call_channel(InvokeCall& call, std::string_view command) {
+  if (command != "fetch") return call.responder.reject("channel." + std::string(command) + " is not offered by this shell");
+  auto id = call.args.is_object() ? call.args.find("id") : call.args.end();
+  if (!call.args.is_object() || id == call.args.end() || !(id->is_number_integer() || id->is_string()))
+    return missing(call, "id");
+  call.responder.reject("data channel " + (id->is_string() ? id->get<std::string>() : id->dump()) + " not found");
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& registered_core_facilities() {
   static const std::vector<std::string_view> facilities = {"path",  "event",     "window", "webview",
-                                                           "app",   "resources", "image",  "menu"};
+                                                           "app",   "resources", "image",  "menu",
+                                                           "channel"};
   return facilities;
 }
 
@@ -199,6 +210,7 @@ void call_core_facility(App& app, InvokeCall& call, std::string_view facility, s
   if (facility == "window") return call_window(app, call, command);
   if (facility == "webview") return call_webview(app, call, command);
   if (facility == "path") return call_path(app, call, command);
+  if (facility == "channel") return call_channel(call, command);
   call.responder.reject(std::string(facility) + "." + std::string(command) + " is not offered by this shell");
 }
 

@@ -17,10 +17,13 @@ namespace vemra::platform {
 class App;
 
 // Who called: a page the shell served itself, or a page at this full address (the address of
-// the frame that made the call, as the web engine knows it).
+// the frame that made the call, as the web engine knows it). `origin` is the calling document's
+// own origin as the engine serialises it ("null" when it is opaque: a sandboxed frame, a data:
+// document); the capability check judges by it when it is known, else by the address.
 struct CallOrigin {
   bool local = false;
   std::string url;
+  std::string origin;
 };
 
 // Answers a page's pending call exactly once; later answers are dropped. Safe from any thread.

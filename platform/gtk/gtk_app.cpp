@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <malloc.h>
+
 #include <map>
 #include <mutex>
 
@@ -52,7 +54,16 @@ class GtkAppImpl : public App {
   bool quit_requested_ = false;
 };
 
+// Page calls bring megabytes each (update chunks): glibc would map and unmap every such buffer,
+// or trim the freed heap at once, and each call would fault its pages in again. A few chunks'
+// worth of freed memory is kept for the next call instead.
+void keep_memory_for_large_calls() {
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+}
+
 Status GtkAppImpl::init() {
+  keep_memory_for_large_calls();
   if (!gtk_init_check(nullptr, nullptr)) return error("cannot open the display");
   const std::string& id = options_.context.config.identifier;
   // GTK's own start-up sets the window class from the program name; the desktop entry's
@@ -67,8 +78,11 @@ Status GtkAppImpl::init() {
   g_object_unref(data);
   register_local_scheme(web_context_, &options_.context.assets);
   const auto& api = options_.context.page_api_scripts;
-  channel_ = std::make_unique<InvokeChannel>(options_.invoke_key, api.empty() ? std::string() : api.front(),
-                                             [this](InvokeCall& call) { dispatch_call(*this, options_.invoke_handler, call); });
+  Status extension = load_web_extension(web_context_, options_.invoke_key, api.empty() ? std::string() : api.front());
+  if (!extension) return extension;
+  channel_ = std::make_unique<InvokeChannel>(options_.invoke_key, [this](InvokeCall& call) {
+    dispatch_call(*this, options_.invoke_handler, call);
+  });
   return ok_status();
 }
 
@@ -114,8 +128,8 @@ Result<WindowHandle> GtkAppImpl::build_on_loop(const WindowOptions& options) {
   if (options.maximized) gtk_window_maximize(GTK_WINDOW(window));
 
   auto handle = std::make_shared<GtkWindowImpl>(options.label, window, view);
-  // The page API comes before the window's own init script, in every frame.
-  channel_->install(content, handle);
+  // The extension installs the page API in every frame before the window's own init script.
+  channel_->install(view, handle);
   g_object_unref(content);
   GtkWindowImpl* raw = handle.get();
   handle->attach([this, raw](const std::string& label) { forget_window(label, raw); });
@@ -233,13 +247,8 @@ void GtkAppImpl::deliver_event(const std::string& label, std::string_view event,
     if (it == windows_.end() || !it->second->alive()) return;
     target = it->second;
   }
-  // The payload goes through JSON.parse: written as an object literal, a "__proto__" key would
-  // set the object's prototype instead of being a key.
-  std::string script = "window.__SHELL_INTERNALS__&&window.__SHELL_INTERNALS__.dispatch(" +
-                       nlohmann::json(std::string(event)).dump() + ",JSON.parse(" +
-                       nlohmann::json(payload.dump()).dump() + "))";
-  webkit_web_view_evaluate_javascript(target->web_view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
+  send_event(target->web_view(), std::string(event),
+             payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 bool GtkAppImpl::exit(int code) {

@@ -1,222 +1,145 @@
 #include "platform/gtk/gtk_invoke.h"
 
-#include <cstring>
+#include <filesystem>
 #include <memory>
 
+#include "platform/call_parse.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/gtk_loop.h"
 #include "platform/gtk/gtk_window.h"
-
-extern const unsigned char vemra_frame_bridge_js[];
-extern const std::size_t vemra_frame_bridge_js_size;
+#include "platform/gtk/web-extension/channel_messages.h"
+#include "platform/os.h"
 
 namespace vemra::platform::gtk {
 namespace {
 
-constexpr const char* kWorld = "vemra-shell";
-constexpr const char* kHandler = "vemraShell";
-constexpr const char* kKeyPlaceholder = "__VEMRA_INVOKE_KEY__";
-
-void add_script(WebKitUserContentManager* content, const std::string& source, const char* world) {
-  WebKitUserScript* script =
-      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
-            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-}
+constexpr const char* kExtensionFile = "libvemra-web-extension.so";
 
 struct HandlerData {
   InvokeChannel* channel;
   std::weak_ptr<GtkWindowImpl> window;
 };
 
-using JsValue = std::unique_ptr<JSCValue, decltype(&g_object_unref)>;
-
-JsValue js(JSCValue* value) { return JsValue(value, &g_object_unref); }
-
-// A string's UTF-8 bytes, embedded NULs kept.
-std::string js_string(JSCValue* value) {
-  GBytes* bytes = jsc_value_to_string_as_bytes(value);
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string text(data ? data : "", size);
-  g_bytes_unref(bytes);
-  return text;
+// Text a GVariant string can carry: handler and OS texts are not always UTF-8.
+std::string valid_text(const std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  char* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string out(valid);
+  g_free(valid);
+  return out;
 }
 
-// A string as an object, for its length and methods.
-JsValue boxed(JSCContext* context, JSCValue* text) {
-  auto object_type = js(jsc_context_get_value(context, "Object"));
-  return js(jsc_value_function_call(object_type.get(), JSC_TYPE_VALUE, text, G_TYPE_NONE));
+void send_reply(WebKitUserMessage* message, bool ok, const std::string& text) {
+  GVariant* parameters = g_variant_new(channel::kReplyType, ok, valid_text(text).c_str());
+  webkit_user_message_send_reply(message, webkit_user_message_new(channel::kReply, parameters));
 }
 
-// The engine converts a string with a lone surrogate only up to it.
-bool well_formed(JSCContext* context, JSCValue* boxed_text) {
-  auto answer = js(jsc_value_object_invoke_method(boxed_text, "isWellFormed", G_TYPE_NONE));
-  return !jsc_context_get_exception(context) && jsc_value_to_boolean(answer.get());
+std::string json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-bool copy_text(JSCContext* context, JSCValue* value, std::string& out) {
-  auto object = boxed(context, value);
-  if (!well_formed(context, object.get())) return false;
-  out = js_string(value);
-  return true;
-}
-
-// A call is JSON text made by the page API, and an update chunk makes it megabytes long.
-// nlohmann's lexer reads such text many times slower than the engine's own parser, so long
-// text is parsed by the engine and its values copied out (for short text the engine calls of
-// the copy cost more than they save). Only what copies out exactly goes that way: objects,
-// arrays, booleans, null and well-formed strings, a few levels deep. A number (the engine keeps
-// no integers) or a lone surrogate (which nlohmann refuses) leaves the whole text to nlohmann,
-// so both ways give the same values.
-constexpr double kLongPayload = 64 * 1024;
-constexpr int kMaxCopyDepth = 32;
-
-bool copy_js(JSCContext* context, JSCValue* value, int depth, nlohmann::json& out) {
-  if (depth > kMaxCopyDepth) return false;
-  if (jsc_value_is_null(value)) {
-    out = nullptr;
-    return true;
-  }
-  if (jsc_value_is_boolean(value)) {
-    out = static_cast<bool>(jsc_value_to_boolean(value));
-    return true;
-  }
-  if (jsc_value_is_string(value)) {
-    std::string text;
-    if (!copy_text(context, value, text)) return false;
-    out = std::move(text);
-    return true;
-  }
-  if (jsc_value_is_function(value) || !jsc_value_is_object(value)) return false;
-  const bool array = jsc_value_is_array(value);
-  // Object.entries gives the keys as strings, NULs and all, which property names as C text lose.
-  auto object_type = js(jsc_context_get_value(context, "Object"));
-  auto entries = js(jsc_value_object_invoke_method(object_type.get(), "entries", JSC_TYPE_VALUE, value, G_TYPE_NONE));
-  if (jsc_context_get_exception(context) || !jsc_value_is_array(entries.get())) return false;
-  auto length = js(jsc_value_object_get_property(entries.get(), "length"));
-  const double count = jsc_value_to_double(length.get());
-  out = array ? nlohmann::json::array() : nlohmann::json::object();
-  for (unsigned i = 0; i < count; ++i) {
-    auto entry = js(jsc_value_object_get_property_at_index(entries.get(), i));
-    auto item = js(jsc_value_object_get_property_at_index(entry.get(), 1));
-    nlohmann::json copied;
-    if (!copy_js(context, item.get(), depth + 1, copied)) return false;
-    if (array) {
-      out.push_back(std::move(copied));
-      continue;
-    }
-    auto key = js(jsc_value_object_get_property_at_index(entry.get(), 0));
-    std::string name;
-    if (!copy_text(context, key.get(), name)) return false;
-    out[std::move(name)] = std::move(copied);
-  }
-  return true;
-}
-
-// The call's JSON text, a string of the message, as values; discarded when it is no JSON.
-nlohmann::json parse_payload(JSCValue* payload) {
-  JSCContext* context = jsc_value_get_context(payload);
-  jsc_context_clear_exception(context);
-  auto text = boxed(context, payload);
-  if (!well_formed(context, text.get())) {
-    jsc_context_clear_exception(context);
-    return nlohmann::json();
-  }
-  auto length = js(jsc_value_object_get_property(text.get(), "length"));
-  nlohmann::json values;
-  bool copied = false;
-  if (jsc_value_to_double(length.get()) > kLongPayload) {
-    auto json_type = js(jsc_context_get_value(context, "JSON"));
-    auto parsed = js(jsc_value_object_invoke_method(json_type.get(), "parse", JSC_TYPE_VALUE, payload, G_TYPE_NONE));
-    copied = !jsc_context_get_exception(context) && copy_js(context, parsed.get(), 0, values);
-  }
-  jsc_context_clear_exception(context);
-  if (copied) return values;
-  return nlohmann::json::parse(js_string(payload), nullptr, false);
+std::optional<std::filesystem::path> web_extension_directory() {
+  std::vector<std::filesystem::path> candidates;
+  if (auto exe = current_executable())
+    candidates.push_back(exe.value().parent_path() / VEMRA_WEB_EXTENSION_RELATIVE_DIR);
+  candidates.emplace_back(VEMRA_WEB_EXTENSION_BUILD_DIR);
+  std::error_code ignored;
+  for (const auto& folder : candidates)
+    if (std::filesystem::is_regular_file(folder / kExtensionFile, ignored))
+      return std::filesystem::weakly_canonical(folder, ignored);
+  return std::nullopt;
 }
 
 }  // namespace
 
-InvokeChannel::InvokeChannel(std::string invoke_key, const std::string& page_api,
-                             std::function<void(InvokeCall&)> route)
-    : key_(std::move(invoke_key)),
-      frame_bridge_(reinterpret_cast<const char*>(vemra_frame_bridge_js), vemra_frame_bridge_js_size),
-      route_(std::move(route)) {
-  page_api_ = page_api;
-  std::size_t at = page_api_.find(kKeyPlaceholder);
-  if (at != std::string::npos) page_api_.replace(at, std::strlen(kKeyPlaceholder), nlohmann::json(key_).dump());
+Status load_web_extension(WebKitWebContext* context, const std::string& invoke_key, const std::string& page_api) {
+  auto folder = web_extension_directory();
+  if (!folder) return error(std::string("the web-process extension ") + kExtensionFile + " is not installed");
+  const std::string path = folder->string();
+  webkit_web_context_set_web_extensions_directory(context, path.c_str());
+  // Under the bubblewrap sandbox a folder that is not added is not there, and the engine
+  // then starts its web processes without the extension, silently.
+  webkit_web_context_add_path_to_sandbox(context, path.c_str(), TRUE);
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context, g_variant_new(channel::kInitType, invoke_key.c_str(), page_api.c_str()));
+  return ok_status();
 }
+
+void send_event(WebKitWebView* view, const std::string& event, const std::string& payload_json) {
+  GVariant* parameters = g_variant_new(channel::kEventType, valid_text(event).c_str(), payload_json.c_str());
+  webkit_web_view_send_message_to_page(view, webkit_user_message_new(channel::kEvent, parameters), nullptr, nullptr,
+                                       nullptr);
+}
+
+InvokeChannel::InvokeChannel(std::string invoke_key, std::function<void(InvokeCall&)> route)
+    : key_(std::move(invoke_key)), route_(std::move(route)) {}
 
 InvokeChannel::~InvokeChannel() = default;
 
-void InvokeChannel::install(WebKitUserContentManager* content, const std::shared_ptr<GtkWindowImpl>& window) {
-  add_script(content, page_api_, nullptr);
-  add_script(content, frame_bridge_, kWorld);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, kWorld);
+void InvokeChannel::install(WebKitWebView* view, const std::shared_ptr<GtkWindowImpl>& window) {
   auto* data = new HandlerData{this, window};
-  g_signal_connect_data(content, "script-message-with-reply-received::vemraShell", G_CALLBACK(on_message), data,
+  g_signal_connect_data(view, "user-message-received", G_CALLBACK(on_message), data,
                         [](gpointer d, GClosure*) { delete static_cast<HandlerData*>(d); }, GConnectFlags{});
 }
 
-gboolean InvokeChannel::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                   gpointer data) {
+gboolean InvokeChannel::on_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (g_strcmp0(webkit_user_message_get_name(message), channel::kCall) != 0) return FALSE;
   auto* handler = static_cast<HandlerData*>(data);
   auto window = handler->window.lock();
   if (!window || !window->alive()) {
-    webkit_script_message_reply_return_error_message(reply, "the window is gone");
+    send_reply(message, false, "the window is gone");
     return TRUE;
   }
-  handler->channel->receive(window, value, reply);
+  handler->channel->receive(window, message);
   return TRUE;
 }
 
-void InvokeChannel::receive(const std::shared_ptr<GtkWindowImpl>& window, JSCValue* value,
-                            WebKitScriptMessageReply* reply) {
-  // The envelope is read in place: only its payload, the call's JSON text, is parsed.
-  const bool envelope = jsc_value_is_object(value) && !jsc_value_is_array(value);
-  nlohmann::json payload;
-  if (envelope) {
-    auto text = js(jsc_value_object_get_property(value, "payload"));
-    if (jsc_value_is_string(text.get())) payload = parse_payload(text.get());
-  }
-  if (!payload.is_object() || !payload.contains("key") || payload["key"] != key_) {
-    // Nothing else runs for a call without the launch's key.
-    webkit_script_message_reply_return_error_message(reply, "invalid invoke key");
-    return;
-  }
-  auto frame_value = js(jsc_value_object_get_property(value, "frame"));
-  if (!payload.contains("cmd") || !payload["cmd"].is_string() || !jsc_value_is_string(frame_value.get())) {
-    webkit_script_message_reply_return_error_message(reply, "malformed command message");
-    return;
+void InvokeChannel::receive(const std::shared_ptr<GtkWindowImpl>& window, WebKitUserMessage* message) {
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(channel::kCallType)))
+    return send_reply(message, false, "malformed command message");
+  const char* key = nullptr;
+  guint64 sent_id = 0;
+  const char* command = nullptr;
+  gboolean has_body = FALSE;
+  GVariant* payload = nullptr;
+  const char* frame = nullptr;
+  const char* origin = nullptr;
+  g_variant_get(parameters, "(&st&sb@ay&s&s)", &key, &sent_id, &command, &has_body, &payload, &frame, &origin);
+  (void)sent_id;  // the engine pairs each reply with its call itself
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_variant_get_fixed_array(payload, &size, 1));
+  const std::string_view bytes(data ? data : "", data ? size : 0);
+  // Nothing else runs for a call without the launch's key.
+  if (key_ != key) {
+    g_variant_unref(payload);
+    return send_reply(message, false, "invalid invoke key");
   }
 
   InvokeCall call;
-  call.command = payload["cmd"].get<std::string>();
-  if (payload.contains("body") && payload["body"].is_string()) {
-    gsize size = 0;
-    guchar* bytes = g_base64_decode(payload["body"].get_ref<const std::string&>().c_str(), &size);
-    call.body = std::string(reinterpret_cast<char*>(bytes), size);
-    g_free(bytes);
+  call.command = command;
+  if (has_body) {
+    call.body = std::string(bytes);
     call.args = nlohmann::json();
-  } else if (payload.contains("args")) {
-    call.args = std::move(payload["args"]);
+  } else {
+    auto parsed = parse_call_arguments(bytes);
+    if (!parsed) {
+      g_variant_unref(payload);
+      return send_reply(message, false, "invalid argument `args` for command " + call.command + ": " + parsed.error());
+    }
+    call.args = std::move(parsed).value();
   }
+  g_variant_unref(payload);
   call.window = window;
-  const std::string frame = js_string(frame_value.get());
-  call.origin = frame.starts_with(std::string(kLocalScheme) + ":") ? CallOrigin{true, frame} : CallOrigin{false, frame};
+  const std::string local_origin = std::string(kLocalScheme) + "://";
+  call.origin = CallOrigin{.local = std::string_view(origin).starts_with(local_origin), .url = frame, .origin = origin};
 
   std::uint64_t id;
   {
     std::lock_guard lock(mutex_);
     id = next_id_++;
-    // No engine context of our own: the message's context lives as long as its reply is due.
-    pending_.emplace(id, Pending{window.get(), reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
+    pending_.emplace(id, Pending{window.get(), WEBKIT_USER_MESSAGE(g_object_ref(message))});
   }
-  webkit_script_message_reply_ref(reply);
   call.responder = Responder([this, id](CommandResult result) {
     // Replies are sent from the event loop whatever thread answers.
     if (EventLoop::instance().on_loop_thread()) {
@@ -240,20 +163,11 @@ void InvokeChannel::answer(std::uint64_t id, CommandResult result) {
     pending = it->second;
     pending_.erase(it);
   }
-  if (result.ok()) {
-    std::string json = result.value().dump();
-    JSCValue* value = jsc_value_new_from_json(pending.context, json.c_str());
-    webkit_script_message_reply_return_value(pending.reply, value);
-    g_object_unref(value);
-  } else {
-    webkit_script_message_reply_return_error_message(pending.reply, result.error().c_str());
-  }
-  release(pending);
-}
-
-void InvokeChannel::release(const Pending& pending) {
-  webkit_script_message_reply_unref(pending.reply);
-  g_object_unref(pending.context);
+  if (result.ok())
+    send_reply(pending.message, true, json_text(result.value()));
+  else
+    send_reply(pending.message, false, result.error());
+  g_object_unref(pending.message);
 }
 
 void InvokeChannel::abandon(const GtkWindowImpl* window) {
@@ -270,8 +184,8 @@ void InvokeChannel::abandon(const GtkWindowImpl* window) {
     }
   }
   for (const Pending& pending : abandoned) {
-    webkit_script_message_reply_return_error_message(pending.reply, "the window is gone");
-    release(pending);
+    send_reply(pending.message, false, "the window is gone");
+    g_object_unref(pending.message);
   }
 }
 

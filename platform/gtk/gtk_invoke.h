@@ -1,5 +1,5 @@
-// The invoke channel of the GTK backend: the page API, the frame bridge in the shell's own
-// script world, and the one script message handler with reply that every page call goes through.
+// The invoke channel of the GTK backend, shell side: the web-process extension's set-up, the
+// calls its frames send as user messages, their replies, and events to pages.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -17,15 +17,21 @@ namespace vemra::platform::gtk {
 
 class GtkWindowImpl;
 
+// Points the web context at the extension (beside the installed program, else in the build
+// tree) and hands it the launch's key and the page API script. Before the first web view.
+Status load_web_extension(WebKitWebContext* context, const std::string& invoke_key, const std::string& page_api);
+
+// Sends an event to every document of the view's page that listens to it.
+void send_event(WebKitWebView* view, const std::string& event, const std::string& payload_json);
+
 class InvokeChannel {
  public:
-  // `page_api` is the page API script with the key's place holder; `route` receives each call
-  // whose key is right, attributed to the frame that made it.
-  InvokeChannel(std::string invoke_key, const std::string& page_api, std::function<void(InvokeCall&)> route);
+  // `route` receives each call whose key is right, attributed to the frame that made it.
+  InvokeChannel(std::string invoke_key, std::function<void(InvokeCall&)> route);
   ~InvokeChannel();
 
-  // Adds the scripts and the message handler to a new web view's content manager.
-  void install(WebKitUserContentManager* content, const std::shared_ptr<GtkWindowImpl>& window);
+  // Takes the calls of a new window's web view.
+  void install(WebKitWebView* view, const std::shared_ptr<GtkWindowImpl>& window);
 
   // Rejects every call still pending for the window; called when its web view goes away.
   void abandon(const GtkWindowImpl* window);
@@ -33,18 +39,13 @@ class InvokeChannel {
  private:
   struct Pending {
     const GtkWindowImpl* window;
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;  // the message's own script context, which makes the reply value
+    WebKitUserMessage* message;  // answered with webkit_user_message_send_reply
   };
-  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                             gpointer data);
-  void receive(const std::shared_ptr<GtkWindowImpl>& window, JSCValue* value, WebKitScriptMessageReply* reply);
+  static gboolean on_message(WebKitWebView*, WebKitUserMessage* message, gpointer data);
+  void receive(const std::shared_ptr<GtkWindowImpl>& window, WebKitUserMessage* message);
   void answer(std::uint64_t id, CommandResult result);  // on the event loop
-  static void release(const Pending& pending);
 
   std::string key_;
-  std::string page_api_;
-  std::string frame_bridge_;
   std::function<void(InvokeCall&)> route_;
   std::mutex mutex_;
   std::uint64_t next_id_ = 1;

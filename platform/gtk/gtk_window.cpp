@@ -263,10 +263,18 @@ void GtkWindowImpl::dispatch_event(WindowEventKind kind) {
   for (auto& handler : handlers) handler(WindowEvent{kind});
 }
 
+// The engine answers a navigation it will not show (mailto:, tel:, an unknown scheme) with its
+// own error page in place of the page that was there; a cancelled navigation leaves the page.
+namespace {
+bool keeps_the_page(int status) { return status == kOperationCanceled; }
+}  // namespace
+
 gboolean GtkWindowImpl::on_load_failed_signal(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err,
                                               gpointer self) {
   auto* window = static_cast<GtkWindowImpl*>(self);
-  return window->report_load_failure(LoadFailure{uri ? uri : "", web_error_status(err)});
+  const LoadFailure failure{uri ? uri : "", web_error_status(err)};
+  const bool handled = window->report_load_failure(failure);
+  return handled || keeps_the_page(failure.web_error_status);
 }
 
 gboolean GtkWindowImpl::on_tls_failed_signal(WebKitWebView*, gchar* uri, GTlsCertificate*,

@@ -10,12 +10,14 @@ int web_error_status(const GError* error) {
     switch (error->code) {
       case WEBKIT_NETWORK_ERROR_CANCELLED: return kOperationCanceled;
       case WEBKIT_NETWORK_ERROR_TRANSPORT: return kCannotConnect;
+      // A scheme the engine has no loader for (its own reading of an unknown scheme).
+      case WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL: return kOperationCanceled;
       default: return kUnknown;
     }
   }
-  // A navigation replaced by a download or by a newer policy decision is no failure to show.
-  if (error->domain == WEBKIT_POLICY_ERROR &&
-      error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)
+  // A navigation the engine will not show (mailto:, tel:, an unknown scheme, a download, one
+  // replaced by a newer policy decision) is no failure: the page stays as it is.
+  if (error->domain == WEBKIT_POLICY_ERROR && error->code != WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT)
     return kOperationCanceled;
   if (error->domain == G_RESOLVER_ERROR) return kHostNameNotResolved;
   if (error->domain == G_IO_ERROR) {

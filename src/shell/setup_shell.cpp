@@ -34,8 +34,7 @@ Status setup_shell(platform::App& app, const std::string& title, const std::stri
       .init_script_main_frame_only = true,
   };
   if (window_address.size() >= 4 && window_address.starts_with("http")) {
-    auto parsed = platform::parse_url(window_address);
-    if (!parsed) return CommandError{"invalid start address: not an absolute address"};
+    if (!platform::parse_url(window_address)) return CommandError{"invalid start address: not an absolute address"};
     // Opened as given: normalising would decode the escapes inside the hand-off's query values.
     options.url = window_address;
   } else {

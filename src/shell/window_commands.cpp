@@ -106,7 +106,7 @@ Result<json> vemra_open_window(platform::App& app, const std::string& url, std::
   auto panel = platform::parse_url(build::PANEL_URL);
   auto built = app.build_window(platform::WindowOptions{
       .label = name,
-      .url = address.value().serialized,
+      .url = url,  // opened as given; the parsed form was for the check
       .title = default_window_title(title),
       .inner_size = platform::Size{clamp_size(width, 1280, 480, 7680), clamp_size(height, 800, 360, 4320)},
       .visible = true,

@@ -29,6 +29,8 @@ def arguments(description, **extra):
                         or os.path.join(DEFAULT_BUILD, "src", "shell", "vemra-sundrel"))
     parser.add_argument("--minimal", default=os.environ.get("VEMRA_MINIMAL_WINDOW")
                         or os.path.join(DEFAULT_BUILD, "tests", "bench", "minimal_webkit_window"))
+    parser.add_argument("--carrier", default=os.path.join(DEFAULT_BUILD, "tests", "bench", "carrier"),
+                        help="the folder of the yardstick's byte carrier extension")
     for name, default in extra.items():
         parser.add_argument("--" + name.replace("_", "-"), type=int, default=default)
     args = parser.parse_args()
@@ -105,10 +107,11 @@ class Bench:
             raise SystemExit(f"the {page} page failed: {report['failure']}")
         return report
 
-    def visit(self, which, address, page, timeout=120):
-        """Runs one program on `address` until its page reports; (report, program), still running."""
+    def visit(self, which, address, page, timeout=120, extra=()):
+        """Runs one program on `address` (and `extra` arguments) until its page reports;
+        (report, program), still running."""
         before = len(self.platform.reports())
-        program = self.run(which, address)
+        program = self.run(which, address, *extra)
         report = self.wait_page(page, before, program, timeout)
         want = "shell" if which == "shell" else "bare"
         if report.get("channel") != want:

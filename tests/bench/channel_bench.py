@@ -13,7 +13,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench_platform as bp  # noqa: E402
 
-GOAL = 1.15
+GOAL = 1.10
 
 
 def measure(bench, which, args):

@@ -11,7 +11,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from platform_server import PlatformTestCase, main  # noqa: E402
 
-# A lone surrogate is no Unicode text: the channel refuses such a call before reading it.
+# A lone surrogate is no Unicode text: the shell refuses such arguments as it reads them.
 REFUSED = {"lone surrogate", "lone surrogate key"}
 CASES = ("plain", "nul in string", "nul in key", "numbers", "empty string", "empty key", "deep",
          "non-BMP and Persian", "lone surrogate", "lone surrogate key")
@@ -25,7 +25,8 @@ class LongCalls(PlatformTestCase):
         for size in ("short", "long"):
             for case in CASES:
                 with self.subTest(size=size, case=case):
-                    want = "rejected: invalid invoke key" if case in REFUSED else "same"
+                    want = ("rejected: invalid argument `args` for command core:event|emit: not JSON text"
+                            if case in REFUSED else "same")
                     self.assertEqual(report["results"].get(f"{size} {case}"), want)
 
 

@@ -174,6 +174,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Set-Cookie", cookie)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
+        # Frames with an opaque origin (sandboxed, data:) fetch their plans and post reports too.
+        self.send_header("Access-Control-Allow-Origin", "*")
         self.end_headers()
         self.wfile.write(body)
 

@@ -49,6 +49,7 @@ class DebianPackage(unittest.TestCase):
         expected = [
             "usr/bin/vemra-sundrel",
             "usr/lib/vemra-sundrel/vemra-sundrel-shell.so",
+            "usr/lib/vemra-sundrel/web-extension/libvemra-web-extension.so",
             f"usr/share/applications/{IDENTIFIER}.desktop",
             f"usr/share/metainfo/{IDENTIFIER}.metainfo.xml",
         ] + [f"usr/share/icons/hicolor/{side}x{side}/apps/{IDENTIFIER}.png" for side in (32, 128, 256, 512)]

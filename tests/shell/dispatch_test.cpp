@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/call_dispatch.h"
+#include "platform/core_facilities.h"
 #include "platform/memory/memory_app.h"
 #include "src/downloads/download_commands.h"
 #include "src/shell/router.h"
@@ -146,6 +147,25 @@ TEST_F(Dispatch, GrantedFacilitiesThatAreNotOfferedSaySo) {
   EXPECT_EQ(call("core:menu|new").error(), "menu.new is not offered by this shell");
   EXPECT_EQ(call("core:image|from_bytes").error(), "image.from_bytes is not offered by this shell");
   EXPECT_EQ(call("core:resources|close").error(), "resources.close is not offered by this shell");
+}
+
+TEST_F(Dispatch, TheCallingDocumentsOriginDecides) {
+  const std::string frame = std::string(build::PLATFORM_ORIGIN) + "/e2e/frame.html";
+  // A sandboxed frame of the panel's own host: its address is the host's, its origin opaque.
+  EXPECT_EQ(call("core:app|name", {}, main_, {.url = frame, .origin = "null"}).error(),
+            "Command core:app|name not allowed by ACL");
+  EXPECT_EQ(call("core:app|name", {}, main_, {.url = "about:srcdoc", .origin = build::PLATFORM_ORIGIN}).value(),
+            "Vemra-sundrel");
+  EXPECT_EQ(call("core:app|name", {}, main_, {.url = frame, .origin = "https://elsewhere.example"}).error(),
+            "Command core:app|name not allowed by ACL");
+}
+
+TEST_F(Dispatch, DataChannelsAreKnownByNone) {
+  EXPECT_EQ(registered_core_facilities().back(), "channel");
+  EXPECT_EQ(call("core:channel|fetch", {{"id", 7}}).error(), "data channel 7 not found");
+  EXPECT_EQ(call("core:channel|fetch", {{"id", "x"}}, main_, {.url = "https://elsewhere.example/"}).error(),
+            "data channel x not found");
+  EXPECT_EQ(call("core:channel|fetch").error(), "invalid argument `id` for command core:channel|fetch");
 }
 
 }  // namespace

@@ -33,7 +33,8 @@
     return Promise.race([answered, late]);
   }
 
-  // A call posted straight onto the page's message channel with a key of our own choosing.
+  // A hand-made call event with a key of our own choosing: the shell takes calls only from its
+  // web-process extension, so nothing may answer it.
   function forged(cmd, args, key) {
     var id = 900000000 + Math.floor(Math.random() * 1000000);
     return new Promise(function (resolve) {
