@@ -15,6 +15,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   gnome-keyring libsecret-tools dbus dbus-x11 openbox openssl ca-certificates
   binutils-mingw-w64-x86-64 desktop-file-utils appstream nodejs
+  lintian
   clang libclang-rt-14-dev util-linux iproute2
 )
 
