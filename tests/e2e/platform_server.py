@@ -397,11 +397,11 @@ class PlatformTestCase(unittest.TestCase):
         self.addCleanup(self.display.close)
         self.shells = []
 
-    def start_shell(self, *args, **env):
+    def start_shell(self, *args, cwd=None, **env):
         for name in _PROXY_VARIABLES:
             env.setdefault(name, "")
         env.setdefault("LANG", "en_US.UTF-8")
-        shell = Shell(os.environ["VEMRA_SHELL_BINARY"], self.display, args=args, env=env)
+        shell = Shell(os.environ["VEMRA_SHELL_BINARY"], self.display, args=args, env=env, cwd=cwd)
         self.addCleanup(shell.close)
         self.shells.append(shell)
         return shell
