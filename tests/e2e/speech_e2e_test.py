@@ -53,6 +53,7 @@ class SpeechTest(PlatformTestCase):
             ["-r", "50", "-l", "en", "--", "a" * 398],  # cut to 400 units, then trimmed
             ["-r", "0", "-l", "fa", "--", "سلام"],
             ["-r", "0", "-l", "de", "--", "rate out of range"],  # 2.5 is out of range: rate 1
+            ["-r", "0", "-l", "en", "--", "x" + "\U0001F600" * 199],  # never half a pair
             ["-r", "-50", "-l", "fa", "--", "from a frame"],
         ]
         deadline = time.monotonic() + 10
