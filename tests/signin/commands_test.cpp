@@ -3,6 +3,7 @@
 // off, blank tokens, and a device lock held by another process.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <thread>
 
 #include "platform/memory/memory_app.h"
@@ -22,8 +23,17 @@ using nlohmann::json;
 using platform::memory::MemoryWindow;
 using namespace std::chrono_literals;
 
-const std::string kOwn = "https://app.vemra.test/e2e/calls.html";
-const std::string kStart = "https://app.vemra.test/app/x?y=1";
+// Addresses on this build's own hosts: the panel's host and another host of the platform.
+const std::string kPanelUrl = build::PANEL_URL;
+const std::string kPanelHost = kPanelUrl.substr(8, kPanelUrl.find('/', 8) - 8);  // after "https://"
+const std::string kOtherHost = std::string("other.") + build::PLATFORM_DOMAIN;
+const std::string kOwn = "https://" + kPanelHost + "/e2e/calls.html";
+const std::string kStart = "https://" + kPanelHost + "/app/x?y=1";
+
+std::string upper_ascii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 
 class SigninCommands : public testing::Test {
  protected:
@@ -65,7 +75,7 @@ TEST_F(SigninCommands, RowsRunAsTheTableSays) {
 }
 
 TEST_F(SigninCommands, ArgumentErrorsComeBeforeTheOwnPageTest) {
-  const auto foreign = window("vemra-game", "https://other.vemra.test/x");
+  const auto foreign = window("vemra-game", "https://" + kOtherHost + "/x");
   struct Case {
     const char* command;
     json args;
@@ -98,9 +108,9 @@ TEST_F(SigninCommands, ArgumentErrorsComeBeforeTheOwnPageTest) {
 TEST_F(SigninCommands, OwnPageMeansMainWindowOnThePanelHostOverHttps) {
   const std::pair<std::shared_ptr<MemoryWindow>, bool> windows[] = {
       {window("main", kOwn), true},
-      {window("main", "https://APP.vemra.test:8443/other?q"), true},
-      {window("main", "http://app.vemra.test/x"), false},
-      {window("main", "https://other.vemra.test/x"), false},
+      {window("main", "https://" + upper_ascii(kPanelHost) + ":8443/other?q"), true},
+      {window("main", "http://" + kPanelHost + "/x"), false},
+      {window("main", "https://" + kOtherHost + "/x"), false},
       {window("vemra-game", kOwn), false},
   };
   signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", "0");
@@ -204,7 +214,7 @@ class Watchers : public SigninCommands {
 };
 
 TEST_F(Watchers, NewerStampResetsTheWindowOnce) {
-  const auto main = window("main", "https://app.vemra.test/api/sso/session?ticket=t&next=%2F");
+  const auto main = window("main", "https://" + kPanelHost + "/api/sso/session?ticket=t&next=%2F");
   EXPECT_TRUE(check_signed_out_elsewhere(*main, kStart));  // no stamp file: nothing happens
   EXPECT_EQ(main->snapshot().cleared, 0);
   signin::write_signed_out_at(folder, 1000);
