@@ -5,6 +5,7 @@ The installers are shell scripts named .AppImage (so this system runs them as pr
 record their arguments and their own SHA-256; the server remembers the SHA-256 of every
 installer it sent."""
 import os
+import shutil
 import sys
 import tempfile
 
@@ -134,6 +135,30 @@ class InstallerBridgeTest(PlatformTestCase):
         # Installed, refused and cancelled files alike are gone from the add-on folder.
         folder = os.path.join(shell.home, "vemra-sibrel")
         self.assertEqual(os.listdir(folder) if os.path.isdir(folder) else [], [], shell.output()[-2000:])
+
+    def test_files_for_the_opener_stay_while_the_shell_runs(self):
+        # Files that are no program of this system go to the desktop's opener, which returns at
+        # once; the program it starts reads the file later, after the next download has begun.
+        bin_folder = tempfile.mkdtemp(prefix="vemra-e2e-opener-")
+        self.addCleanup(shutil.rmtree, bin_folder, True)
+        opened = os.path.join(bin_folder, "opened")
+        with open(os.path.join(bin_folder, "xdg-open"), "w") as opener:
+            opener.write('#!/bin/sh\n(sleep 1.5; sha256sum < "$1" | cut -d" " -f1 >> "%s") &\n' % opened)
+        os.chmod(os.path.join(bin_folder, "xdg-open"), 0o755)
+        steps = [install("first", "/files/doc.exe?bytes=5000"), install("second", "/files/doc.exe?bytes=6000"),
+                 {"name": "later", "request": {"op": "hello"}, "until": "quiet", "wait_ms": 2500}]
+        self.platform.plans["opener"] = {"steps": steps}
+        self.install_record = tempfile.mktemp(prefix="vemra-e2e-installs-")
+        self.start_shell(f"{STORE}?case=opener", VEMRA_E2E_INSTALL_RECORD=self.install_record,
+                         PATH=bin_folder + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
+        report = self.wait_report(lambda r: r.get("page") == "store", timeout=60, describe="store opener")
+        results = {result["name"]: result for result in report["results"]}
+        self.assert_final(results["first"], "installed")
+        self.assert_final(results["second"], "installed")
+        # Each reader found the very bytes of its own download, the first one too.
+        with open(opened) as record:
+            read = sorted(self.platform.installers.get(line.strip()) for line in record)
+        self.assertEqual(read, [5000, 6000])
 
     def test_no_bridge_on_another_path(self):
         steps = [{"name": "hello", "request": {"op": "hello"}, "until": "quiet", "wait_ms": 1500},
