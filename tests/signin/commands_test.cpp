@@ -13,6 +13,7 @@
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_commands.h"
 #include "src/signin/signout_watchers.h"
+#include "own_hosts.h"
 #include "support.h"
 #include "vemra/build_config.h"
 
@@ -23,12 +24,10 @@ using nlohmann::json;
 using platform::memory::MemoryWindow;
 using namespace std::chrono_literals;
 
-// Addresses on this build's own hosts: the panel's host and another host of the platform.
-const std::string kPanelUrl = build::PANEL_URL;
-const std::string kPanelHost = kPanelUrl.substr(8, kPanelUrl.find('/', 8) - 8);  // after "https://"
-const std::string kOtherHost = std::string("other.") + build::PLATFORM_DOMAIN;
-const std::string kOwn = "https://" + kPanelHost + "/e2e/calls.html";
-const std::string kStart = "https://" + kPanelHost + "/app/x?y=1";
+const std::string kPanelHost = signin_test::panel_host();
+const std::string kOtherHost = signin_test::other_platform_host();
+const std::string kOwn = signin_test::own_address("/e2e/calls.html");
+const std::string kStart = signin_test::own_address("/app/x?y=1");
 
 std::string upper_ascii(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
