@@ -10,9 +10,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main  # noqa: E402
+from platform_server import APP_HOST, DOMAIN, PlatformTestCase, main  # noqa: E402
 
-STORE = "https://app.vemra.test/app/sibrel-desktop"
+STORE = f"https://{APP_HOST}/app/sibrel-desktop"
 MIB = 1024 * 1024
 ORDER = ["downloading", "verifying", "installing", "installed"]
 
@@ -62,9 +62,9 @@ class InstallerBridgeTest(PlatformTestCase):
             {"name": "frame", "frame": "/sibrel/frame.html", "until": "quiet", "wait_ms": 1500},
             {"name": "installed", "request": {"op": "installed", "id": "i1"}, "until": "reply"},
             {"name": "launch", "request": {"op": "launch", "id": "l1", "path": "/nowhere/at/all"}, "until": "reply"},
-            install("http", "http://app.vemra.test/files/http.AppImage"),
+            install("http", f"http://{APP_HOST}/files/http.AppImage"),
             install("foreign", "https://elsewhere.example/files/foreign.AppImage"),
-            install("addon", "https://other.vemra.test/files/addon.AppImage?mib=5&slow=1", size=5 * MIB),
+            install("addon", f"https://other.{DOMAIN}/files/addon.AppImage?mib=5&slow=1", size=5 * MIB),
             install("near", "/files/near.AppImage?bytes=3000000", size=3000000 + 4096),
             install("far", "/files/far.AppImage?bytes=3000000", size=3000000 - 4097),
             install("unsized", "/files/unsized.AppImage?bytes=2500000&length=0"),

@@ -11,9 +11,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main, page_address, plan_steps  # noqa: E402
+from platform_server import APP_HOST, PlatformTestCase, main, page_address, plan_steps  # noqa: E402
 
-OWN = "https://app.vemra.test"
+OWN = f"https://{APP_HOST}"
 NULL = ("ok", None)
 NOT_RD = ("error", "not the remote-desktop app")
 

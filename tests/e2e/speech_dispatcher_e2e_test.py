@@ -10,9 +10,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main  # noqa: E402
+from platform_server import APP_HOST, PlatformTestCase, main  # noqa: E402
 
-PAGE = "https://app.vemra.test/speech/spoken.html"
+PAGE = f"https://{APP_HOST}/speech/spoken.html"
 SINK = "vemra_e2e"
 RATE = 16000  # samples per second, one channel of 16 bits
 PROGRAMS = ("pulseaudio", "pactl", "parec", "sox", "spd-say")

@@ -9,9 +9,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main  # noqa: E402
+from platform_server import APP_HOST, PlatformTestCase, main  # noqa: E402
 
-PAGE = "https://app.vemra.test/speech/page.html"
+PAGE = f"https://{APP_HOST}/speech/page.html"
 
 # Appends its arguments as one JSON line to $SPD_RECORD.
 STAND_IN = """#!/usr/bin/python3
