@@ -20,8 +20,9 @@
 
 namespace vemra {
 
-// A slot's folder, opened once by begin and kept open: the download's file is made and written
-// relative to it, so a folder swapped for a link after begin is never written through.
+// A slot's folder, opened once by begin and kept open: the download's file is made, written,
+// checked, started and removed relative to it, so a folder swapped for a link after begin is
+// never gone through.
 class DownloadFolder {
  public:
   // Opens `folder` itself (no link followed) and accepts it only as this user's private folder.
