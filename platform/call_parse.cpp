@@ -12,6 +12,7 @@ using nlohmann::json;
 
 constexpr const char* kNotJson = "not JSON text";
 constexpr const char* kTooDeep = "nested deeper than 512 levels";
+constexpr const char* kLoneSurrogate = "a lone surrogate";
 
 // Whether any of eight bytes is a quote, a backslash, a control character or not ASCII.
 bool needs_care(std::uint64_t word) {
@@ -66,6 +67,7 @@ class Reader {
 
   std::string_view text_;
   std::size_t at_ = 0;
+  const char* failure_ = kNotJson;  // why the text was refused
 };
 
 bool Reader::hex4(std::uint32_t& out) {
@@ -154,12 +156,14 @@ bool Reader::string(std::string& out) {
       case 'u': {
         std::uint32_t code = 0;
         if (!hex4(code)) return false;
-        if (code >= 0xDC00 && code <= 0xDFFF) return false;  // a low surrogate alone
+        if (code >= 0xDC00 && code <= 0xDFFF) return failure_ = kLoneSurrogate, false;  // a low one alone
         if (code >= 0xD800 && code <= 0xDBFF) {
           std::uint32_t second = 0;
-          if (text_.size() - at_ < 2 || text_[at_] != '\\' || text_[at_ + 1] != 'u') return false;
+          if (text_.size() - at_ < 2 || text_[at_] != '\\' || text_[at_ + 1] != 'u')
+            return failure_ = kLoneSurrogate, false;
           at_ += 2;
-          if (!hex4(second) || second < 0xDC00 || second > 0xDFFF) return false;
+          if (!hex4(second)) return false;
+          if (second < 0xDC00 || second > 0xDFFF) return failure_ = kLoneSurrogate, false;
           code = 0x10000 + ((code - 0xD800) << 10) + (second - 0xDC00);
         }
         append_utf8(out, code);
@@ -197,7 +201,7 @@ Result<json> Reader::read() {
   json root;
   std::vector<Open> open;
   std::string key;
-  const auto fail = [] { return Result<json>(CommandError{kNotJson}); };
+  const auto fail = [this] { return Result<json>(CommandError{failure_}); };
   // The place of the value about to be read: the root, an array's next element or the
   // member named by `key`.
   const auto next_slot = [&]() -> json* {
