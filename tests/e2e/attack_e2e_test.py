@@ -112,6 +112,15 @@ class Attack(PlatformTestCase):
         self.assertEqual(foreign["answers"], [])
         self.assertEqual(foreign["own"], refused("core:app|name"))
 
+    def test_frames_of_a_cached_page_hear_nothing_while_it_is_cached(self):
+        self.start_shell(attack(OWN, "cached-framed", cache=1))
+        trusted = self.report_of("cached-trusted", timeout=40)
+        self.assertEqual(trusted["emitted"], NULL)
+        self.assertEqual(trusted["heard"], {"n": 5})
+        panel = self.report_of("cached-framed", timeout=40)
+        self.assertTrue(panel["restored"], "the engine reloaded the panel instead of restoring it")
+        self.assertEqual(panel["frame_heard"], [])
+
     def test_a_refused_call_costs_only_its_header(self):
         mib = 64
         shell = self.start_shell(visit(attack(ELSEWHERE, "refused", mib=mib)))

@@ -102,9 +102,10 @@ std::shared_ptr<Document> add_document(WebKitWebPage* page, WebKitFrame* frame) 
 
 bool is_current(Document& document) {
   if (document.frame && page_global(document.frame) == document.global) {
+    if (webkit_frame_is_main_frame(document.frame)) return true;
     WebKitWebPage* page = webkit_web_extension_get_page(extension().extension, document.page_id);
     WebKitFrame* main = page ? webkit_web_page_get_main_frame(page) : nullptr;
-    if (main == document.frame || (main && page_global(main) == document.page_document)) return true;
+    if (main && page_global(main) == document.page_document) return true;
   }
   leave(document);
   return false;
