@@ -1,10 +1,13 @@
-// A plain UTF-16 to UTF-8 conversion, one unit at a time: the yardstick for the channel's fast one.
+// A plain UTF-16 to UTF-8 conversion, one unit at a time: the yardstick for the channel's fast one
+// (it shares only the encoder of one code point, which the call reader's tests pin down).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/utf8.h"
 
 namespace vemra::web_extension::testing {
 
@@ -17,21 +20,8 @@ inline std::optional<std::string> plain_utf8(const char16_t* in, std::size_t len
       if (i + 1 >= length || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF) return std::nullopt;
       code = 0x10000 + ((code - 0xD800) << 10) + (in[++i] - 0xDC00u);
     }
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, platform::put_utf8(bytes, code));
   }
   return out;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace vemra::web_extension {
 
 bool utf16_to_utf8(const char16_t* in, std::size_t length, char* out, std::size_t& written) {
@@ -39,21 +41,7 @@ bool utf16_to_utf8(const char16_t* in, std::size_t length, char* out, std::size_
       if (code > 0xDBFF || i >= length || in[i] < 0xDC00 || in[i] > 0xDFFF) return false;
       code = 0x10000 + ((code - 0xD800) << 10) + (in[i++] - 0xDC00u);
     }
-    if (code < 0x80) {
-      *at++ = static_cast<char>(code);
-    } else if (code < 0x800) {
-      *at++ = static_cast<char>(0xC0 | (code >> 6));
-      *at++ = static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      *at++ = static_cast<char>(0xE0 | (code >> 12));
-      *at++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      *at++ = static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      *at++ = static_cast<char>(0xF0 | (code >> 18));
-      *at++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      *at++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      *at++ = static_cast<char>(0x80 | (code & 0x3F));
-    }
+    at = platform::put_utf8(at, code);
   }
   written = static_cast<std::size_t>(at - out);
   return true;
