@@ -52,7 +52,8 @@ GVariant* listen_request(Document& document, JSContextRef context, JSValueRef ev
                          std::optional<Grant>& grant, std::string& failure) {
   auto name = utf8_text(context, event);
   if (!name) {
-    failure = "a lone surrogate";
+    // A string that failed holds a lone surrogate; anything else had no text (a symbol).
+    failure = JSValueIsString(context, event) ? "a lone surrogate" : "an event name is text";
     return nullptr;
   }
   const long long id = document.next_listener++;
