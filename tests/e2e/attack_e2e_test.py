@@ -4,8 +4,10 @@ made it and only while that document is its frame's current one; listeners are g
 document and natively; arguments that cannot be sent are refused with their reason; a refused
 call costs the shell no copy of its arguments.
 """
+import json
 import os
 import sys
+import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -120,6 +122,21 @@ class Attack(PlatformTestCase):
         panel = self.report_of("cached-framed", timeout=40)
         self.assertTrue(panel["restored"], "the engine reloaded the panel instead of restoring it")
         self.assertEqual(panel["frame_heard"], [])
+
+    def test_a_call_out_when_its_page_went_to_the_cache_settles_once(self):
+        seen = []
+
+        def slow_client_session(headers, body):
+            seen.append(json.loads(body or b"{}"))
+            time.sleep(2.5)  # the panel is in the cache by now
+            return 403, {}
+        self.platform.post_routes["/api/sso/client-session"] = slow_client_session
+        self.start_shell(attack(OWN, "cached-out", cache=1))
+        report = self.report_of("cached-out", timeout=60)
+        self.assertTrue(report["restored"], "the engine reloaded the panel instead of restoring it")
+        self.assertEqual(seen, [{"ticket": "slow-ticket-e2e"}])
+        self.assertEqual(report["out"], GONE)
+        self.assertEqual(report["settled"], 1)
 
     def test_a_refused_call_costs_only_its_header(self):
         mib = 64
