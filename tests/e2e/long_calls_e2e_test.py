@@ -25,7 +25,7 @@ class LongCalls(PlatformTestCase):
         for size in ("short", "long"):
             for case in CASES:
                 with self.subTest(size=size, case=case):
-                    want = ("rejected: invalid argument `args` for command core:event|emit: not JSON text"
+                    want = ("rejected: invalid argument `args` for command core:event|emit: a lone surrogate"
                             if case in REFUSED else "same")
                     self.assertEqual(report["results"].get(f"{size} {case}"), want)
 

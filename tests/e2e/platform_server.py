@@ -173,13 +173,16 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         host = (self.headers.get("Host") or "").split(":")[0].lower()
         return {"scheme": self.server.scheme, "host": host, "port": self.server.server_address[1]}
 
-    def _send(self, status, body, content_type, cookie=None):
+    def _send(self, status, body, content_type, cookie=None, cacheable=False):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         if cookie:
             self.send_header("Set-Cookie", cookie)
         self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", "no-store")
+        # A page asked for with cache=1 may go to the back/forward cache; the engine keeps no
+        # other page.
+        if not cacheable:
+            self.send_header("Cache-Control", "no-store")
         # Frames with an opaque origin (sandboxed, data:) fetch their plans and post reports too.
         self.send_header("Access-Control-Allow-Origin", "*")
         self.end_headers()
@@ -211,7 +214,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             body = source.read()
         types = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8"}
         self._send(200, body, types.get(os.path.splitext(page)[1], "application/octet-stream"),
-                   cookie=PAGE_COOKIES.get(url.path))
+                   cookie=PAGE_COOKIES.get(url.path),
+                   cacheable=urllib.parse.parse_qs(url.query).get("cache") == ["1"])
 
     def _send_installer(self, query):
         """/files/<name>?bytes=N&exit=C&status=S&length=0&slow=1: an installer of N bytes (or
