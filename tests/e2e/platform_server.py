@@ -241,9 +241,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         self.end_headers()
         piece = 64 * 1024 if first("slow", "0") == "1" else len(body)
+        view = memoryview(body)  # a slice of the bytes themselves would copy them first
         try:
             for at in range(0, len(body), piece):
-                self.wfile.write(body[at:at + piece])
+                self.wfile.write(view[at:at + piece])
                 if piece < len(body):
                     self.wfile.flush()
                     time.sleep(0.02)
