@@ -16,6 +16,8 @@ packages=(
   gnome-keyring libsecret-tools dbus dbus-x11 openbox openssl ca-certificates
   binutils-mingw-w64-x86-64 desktop-file-utils appstream nodejs
   clang libclang-rt-14-dev util-linux iproute2
+  # the Windows build and its tests
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
 )
 
 missing=()

@@ -254,6 +254,8 @@ TEST_F(WindowsStartRun, RunProcessCapturesNothingOfTheStartedProgram) {
 TEST_F(WindowsStartRun, AProgramThatCannotStartAnswersTheOsErrorText) {
   fs::remove(bin_ / "msiexec");
   fs::remove(bin_ / "xdg-open");
+  // Nothing of the machine's: Wine, for one, installs an msiexec on PATH.
+  PathFirst only_standins(bin_.path(), true);
   const std::string setup = document("setup.exe");
   struct Case {
     Argv argv;
