@@ -18,6 +18,8 @@
 
 #include <httplib.h>
 
+#include "seen_request.h"
+
 namespace signin_test {
 
 // A fresh folder under the temp folder, removed with everything in it.
@@ -40,20 +42,6 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> old_;
-};
-
-struct SeenRequest {
-  std::string method;
-  std::string path;
-  std::string body;
-  std::multimap<std::string, std::string> headers;
-  std::optional<std::string> header(const std::string& name) const;
-};
-
-struct CannedReply {
-  int status = 200;
-  std::string body;
-  std::string content_type = "application/json";
 };
 
 // An HTTP server on 127.0.0.1 that answers each path with a canned reply and
