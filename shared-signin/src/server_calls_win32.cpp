@@ -4,7 +4,7 @@
 #include <winhttp.h>
 
 #include "json_post.h"
-#include "win32_text.h"
+#include "text_win32.h"
 
 namespace vemra::signin {
 namespace {

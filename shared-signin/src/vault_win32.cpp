@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <wincred.h>
 
-#include "win32_text.h"
+#include "text_win32.h"
 #include "vemra/build_config.h"
 
 namespace vemra::signin {

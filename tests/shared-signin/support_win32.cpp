@@ -7,7 +7,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+
 #include "test_server.h"
+
+#ifndef SIGNIN_LOCK_HELPER
+#error "SIGNIN_LOCK_HELPER must name the lock helper program"
+#endif
 
 namespace signin_test {
 namespace {
@@ -105,5 +119,120 @@ StallingServer::StallingServer(Behaviour behaviour)
 StallingServer::~StallingServer() { release(); }
 
 void StallingServer::release() { control("POST", "/__release/" + std::to_string(id_)); }
+
+TempDir::TempDir() {
+  static int counter = 0;
+  path_ = std::filesystem::temp_directory_path() /
+          ("vemra-signin-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  _putenv_s(name, value ? value->c_str() : "");  // an empty value removes the variable
+}
+
+ScopedEnv::~ScopedEnv() { _putenv_s(name_.c_str(), old_ ? old_->c_str() : ""); }
+
+namespace {
+
+// The helpers' process handles by id: the header keeps only the id.
+std::mutex helpers_mutex;
+std::map<pid_t, HANDLE> helper_processes;
+
+HANDLE process_of(pid_t pid) {
+  std::lock_guard guard(helpers_mutex);
+  return helper_processes.at(pid);
+}
+
+}  // namespace
+
+Helper::Helper(const std::vector<std::string>& args) {
+  SECURITY_ATTRIBUTES inherit{.nLength = sizeof(SECURITY_ATTRIBUTES), .bInheritHandle = TRUE};
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  if (!CreatePipe(&read, &write, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  // The helper is built next to the test.
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const auto program = std::filesystem::path(self).parent_path() / SIGNIN_LOCK_HELPER;
+  std::wstring line = L"\"" + program.wstring() + L"\"";
+  for (const auto& arg : args) line += L" \"" + std::filesystem::path(arg).wstring() + L"\"";
+  STARTUPINFOW startup{.cb = sizeof(STARTUPINFOW), .dwFlags = STARTF_USESTDHANDLES};
+  startup.hStdOutput = write;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+    throw std::runtime_error("the lock helper does not start");
+  CloseHandle(write);
+  CloseHandle(info.hThread);
+  pid_ = static_cast<pid_t>(info.dwProcessId);
+  {
+    std::lock_guard guard(helpers_mutex);
+    helper_processes[pid_] = info.hProcess;
+  }
+  out_ = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(read), _O_RDONLY), "r");
+}
+
+Helper::~Helper() {
+  if (!waited_) kill_hard();
+  if (out_) std::fclose(out_);
+  std::lock_guard guard(helpers_mutex);
+  CloseHandle(helper_processes.at(pid_));
+  helper_processes.erase(pid_);
+}
+
+std::string Helper::read_line() {
+  char buffer[256];
+  if (!std::fgets(buffer, sizeof buffer, out_)) return {};
+  std::string line = buffer;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+int Helper::wait() {
+  if (!waited_) {
+    const HANDLE process = process_of(pid_);
+    WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    status_ = static_cast<int>(code);
+    waited_ = true;
+  }
+  return status_;
+}
+
+void Helper::kill_hard() {
+  TerminateProcess(process_of(pid_), 137);
+  wait();
+}
+
+void age_file(const std::filesystem::path& path, std::chrono::milliseconds age) {
+  FILETIME now;
+  GetSystemTimePreciseAsFileTime(&now);
+  const auto ticks = static_cast<std::int64_t>((std::uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime) -
+                     std::chrono::duration_cast<std::chrono::nanoseconds>(age).count() / 100;
+  const FILETIME when{.dwLowDateTime = static_cast<DWORD>(ticks), .dwHighDateTime = static_cast<DWORD>(ticks >> 32)};
+  const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool set = file != INVALID_HANDLE_VALUE && SetFileTime(file, nullptr, &when, &when);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!set) throw std::runtime_error("SetFileTime failed");
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 }  // namespace signin_test
