@@ -4,7 +4,7 @@
 # /usr/include would put glibc's headers behind MinGW-w64's.
 set(_host_headers ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${_host_headers})
-foreach(_dir boost nlohmann brotli)
+foreach(_dir boost nlohmann)
   if(NOT EXISTS /usr/include/${_dir})
     message(FATAL_ERROR "/usr/include/${_dir} is missing: run tools/install-deps.sh")
   endif()
