@@ -13,6 +13,8 @@ export WINEPREFIX=$PWD/build/windows/wine-prefix WINEDEBUG=-all
 # Made once per build folder (a few seconds); headless, no display needed.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
+  # Its server lingers a few seconds; the one below must be the only one.
+  wineserver -w
 fi
 # One Wine server for the whole run: each test's start then takes a fraction of a second.
 wineserver -p
