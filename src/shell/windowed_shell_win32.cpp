@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/os.h"
 #include "src/signin/command_line_modes.h"
@@ -14,6 +15,10 @@ namespace {
 int signout_mode_main() { return signout_mode(stdout, stderr); }
 
 }  // namespace
+
+void identify_program(const context::AppContext& app_context) {
+  platform::set_application_identity(app_context.config.identifier);
+}
 
 std::filesystem::path shell_module_path(const std::filesystem::path& program) { return program; }
 
