@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "held_folder_win32.h"
+#include "private_folder.h"
 #include "text_win32.h"
 
 namespace vemra::signin {
@@ -47,7 +48,7 @@ Expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path&
                                                     std::chrono::nanoseconds wait) {
   auto held = win32::hold_folder(folder, win32::Hold::Create);
   if (!held) return fail(LockError{LockError::Io, held.error()});
-  const std::filesystem::path path = folder / kLockName;
+  const std::filesystem::path path = without_trailing_separators(folder) / kLockName;
   const auto started = std::chrono::steady_clock::now();
   for (;;) {
     DWORD error = 0;

@@ -2,7 +2,20 @@
 
 #include <utility>
 
+#include "private_folder.h"
 #include "text_win32.h"
+
+namespace vemra::signin {
+
+std::filesystem::path without_trailing_separators(const std::filesystem::path& folder) {
+  std::wstring text = folder.native();
+  // A root ("C:\", "\\server\share\", "\") keeps its separator.
+  const std::size_t keep = folder.root_path().native().size();
+  while (text.size() > keep && text.size() > 1 && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
+  return text;
+}
+
+}  // namespace vemra::signin
 
 namespace vemra::signin::win32 {
 namespace {
@@ -23,7 +36,8 @@ HeldFolder::~HeldFolder() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
-Expected<HeldFolder, std::string> hold_folder(const std::filesystem::path& folder, Hold mode) {
+Expected<HeldFolder, std::string> hold_folder(const std::filesystem::path& given, Hold mode) {
+  const std::filesystem::path folder = without_trailing_separators(given);
   if (mode == Hold::Create) {
     std::error_code ec;
     if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);

@@ -25,6 +25,11 @@ class FolderHandle {
 
 enum class FolderMode { OpenOnly, Create };
 
+// The folder without trailing separators ("/" itself stays): "dir/" would follow a link at
+// "dir" despite O_NOFOLLOW, and its parent would be "dir" itself.
+std::filesystem::path without_trailing_separators(const std::filesystem::path& folder);
+
+// Both spellings of a folder, with or without trailing separators, are the same folder here.
 // Create makes missing parents and the folder itself with mode 0700. A failure
 // is the operating system's text, or why an existing folder was refused.
 Expected<FolderHandle, std::string> open_private_folder(const std::filesystem::path& folder, FolderMode mode);

@@ -8,9 +8,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main, page_address  # noqa: E402
+from platform_server import APP_HOST, PlatformTestCase, main, page_address  # noqa: E402
 
-OWN = "https://app.vemra.test"
+OWN = f"https://{APP_HOST}"
 ELSEWHERE = "https://elsewhere.example"
 NAME = {"ok": True, "value": "Vemra-sundrel"}
 NULL = {"ok": True, "value": None}

@@ -35,10 +35,16 @@ MAKE_CERTS = os.path.join(HERE, "ca", "make_certs.sh")
 CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 HOSTS_FILE = "/etc/hosts"
 
+# The platform of the shell under test, from its build's settings (those of the test build when
+# run by hand): the domain and the panel address, whose host is the panel's host.
+DOMAIN = os.environ.get("VEMRA_E2E_DOMAIN", "vemra.test")
+PANEL_URL = os.environ.get("VEMRA_E2E_PANEL_URL", f"https://app.{DOMAIN}/app/sundrel?standalone=1&sv=1.0.0.10")
+APP_HOST = urllib.parse.urlsplit(PANEL_URL).hostname
+
 # Every host a test page may be served from; all of them resolve to 127.0.0.1.
-TEST_HOSTS = ("app.vemra.test", "api.vemra.test", "vemra.test", "deep.sub.vemra.test",
-              "other.vemra.test", "elsewhere.example", "www.elsewhere.example")
-CERT_NAMES = ("*.vemra.test", "*.sub.vemra.test", "*.elsewhere.example") + TEST_HOSTS
+TEST_HOSTS = (APP_HOST, f"api.{DOMAIN}", DOMAIN, f"deep.sub.{DOMAIN}",
+              f"other.{DOMAIN}", "elsewhere.example", "www.elsewhere.example")
+CERT_NAMES = (f"*.{DOMAIN}", f"*.sub.{DOMAIN}", "*.elsewhere.example") + TEST_HOSTS
 
 HTTPS_PORT, HTTP_PORT, OTHER_HTTPS_PORT = 443, 80, 8443
 
@@ -50,7 +56,7 @@ ROUTES = {"/app/sundrel": "app/sundrel.html", "/e2e/frame.html": "e2e/calls.html
           "/app/sibrel-desktop/bench": "bench/installer.html"}
 
 # Cookies the platform gives with a page: the store's sign-in cookie, out of reach of scripts.
-PAGE_COOKIES = {"/app/sibrel-desktop": "vemra_store=e2e; Domain=vemra.test; Path=/; Secure; HttpOnly"}
+PAGE_COOKIES = {"/app/sibrel-desktop": f"vemra_store=e2e; Domain={DOMAIN}; Path=/; Secure; HttpOnly"}
 
 
 @functools.lru_cache(maxsize=4)
@@ -397,11 +403,11 @@ class PlatformTestCase(unittest.TestCase):
         self.addCleanup(self.display.close)
         self.shells = []
 
-    def start_shell(self, *args, **env):
+    def start_shell(self, *args, cwd=None, **env):
         for name in _PROXY_VARIABLES:
             env.setdefault(name, "")
         env.setdefault("LANG", "en_US.UTF-8")
-        shell = Shell(os.environ["VEMRA_SHELL_BINARY"], self.display, args=args, env=env)
+        shell = Shell(os.environ["VEMRA_SHELL_BINARY"], self.display, args=args, env=env, cwd=cwd)
         self.addCleanup(shell.close)
         self.shells.append(shell)
         return shell

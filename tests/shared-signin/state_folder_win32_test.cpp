@@ -24,10 +24,25 @@ TEST(StateFolder, WithoutHomeItIsTheFixedNameInTheUsersTemporaryFolder) {
   EXPECT_EQ(signin_dir(), std::filesystem::path(temp) / "vemra-signin-84222325");
 }
 
-TEST(StateFolder, ChosenFolderWins) {
-  const ScopedEnv chosen("VEMRA_SIGNIN_DIR", "C:\\chosen\\state");
+TEST(StateFolder, ChosenFolderWinsWithoutTrailingSeparators) {
   const ScopedEnv home("HOME", "/root");
-  EXPECT_EQ(signin_dir(), std::filesystem::path("C:\\chosen\\state"));
+  for (const char* given : {"C:\\chosen\\state", "C:\\chosen\\state\\", "C:\\chosen\\state/\\"}) {
+    const ScopedEnv chosen("VEMRA_SIGNIN_DIR", given);
+    EXPECT_EQ(signin_dir(), std::filesystem::path("C:\\chosen\\state")) << given;
+  }
+  const ScopedEnv root("VEMRA_SIGNIN_DIR", "C:\\");
+  EXPECT_EQ(signin_dir(), std::filesystem::path("C:\\"));
+}
+
+TEST(StateFolder, ATrailingSeparatorNamesTheSameLock) {
+  const TempDir dir;
+  const auto folder = dir.path() / "state";
+  auto lock = acquire_device_lock(folder.wstring() + L"\\", 0s);
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(lock.value().path(), folder / "device.lock");
+  EXPECT_FALSE(acquire_device_lock(folder, 0s));
+  release_device_lock(lock.value());
+  EXPECT_FALSE(std::filesystem::exists(folder / "device.lock"));
 }
 
 TEST(StateFolder, StampIsWrittenWholeAndReadBack) {

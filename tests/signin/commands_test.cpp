@@ -3,6 +3,7 @@
 // off, blank tokens, and a device lock held by another process.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <thread>
 
 #include "platform/memory/memory_app.h"
@@ -12,6 +13,7 @@
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_commands.h"
 #include "src/signin/signout_watchers.h"
+#include "own_hosts.h"
 #include "support.h"
 #include "vemra/build_config.h"
 
@@ -22,8 +24,15 @@ using nlohmann::json;
 using platform::memory::MemoryWindow;
 using namespace std::chrono_literals;
 
-const std::string kOwn = "https://app.vemra.test/e2e/calls.html";
-const std::string kStart = "https://app.vemra.test/app/x?y=1";
+const std::string kPanelHost = signin_test::panel_host();
+const std::string kOtherHost = signin_test::other_platform_host();
+const std::string kOwn = signin_test::own_address("/e2e/calls.html");
+const std::string kStart = signin_test::own_address("/app/x?y=1");
+
+std::string upper_ascii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 
 class SigninCommands : public testing::Test {
  protected:
@@ -65,7 +74,7 @@ TEST_F(SigninCommands, RowsRunAsTheTableSays) {
 }
 
 TEST_F(SigninCommands, ArgumentErrorsComeBeforeTheOwnPageTest) {
-  const auto foreign = window("vemra-game", "https://other.vemra.test/x");
+  const auto foreign = window("vemra-game", "https://" + kOtherHost + "/x");
   struct Case {
     const char* command;
     json args;
@@ -98,9 +107,9 @@ TEST_F(SigninCommands, ArgumentErrorsComeBeforeTheOwnPageTest) {
 TEST_F(SigninCommands, OwnPageMeansMainWindowOnThePanelHostOverHttps) {
   const std::pair<std::shared_ptr<MemoryWindow>, bool> windows[] = {
       {window("main", kOwn), true},
-      {window("main", "https://APP.vemra.test:8443/other?q"), true},
-      {window("main", "http://app.vemra.test/x"), false},
-      {window("main", "https://other.vemra.test/x"), false},
+      {window("main", "https://" + upper_ascii(kPanelHost) + ":8443/other?q"), true},
+      {window("main", "http://" + kPanelHost + "/x"), false},
+      {window("main", "https://" + kOtherHost + "/x"), false},
       {window("vemra-game", kOwn), false},
   };
   signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", "0");
@@ -204,7 +213,7 @@ class Watchers : public SigninCommands {
 };
 
 TEST_F(Watchers, NewerStampResetsTheWindowOnce) {
-  const auto main = window("main", "https://app.vemra.test/api/sso/session?ticket=t&next=%2F");
+  const auto main = window("main", "https://" + kPanelHost + "/api/sso/session?ticket=t&next=%2F");
   EXPECT_TRUE(check_signed_out_elsewhere(*main, kStart));  // no stamp file: nothing happens
   EXPECT_EQ(main->snapshot().cleared, 0);
   signin::write_signed_out_at(folder, 1000);

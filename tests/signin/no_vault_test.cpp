@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_app.h"
+#include "own_hosts.h"
 #include "src/shell/gate_commands.h"
 #include "src/signin/signin_commands.h"
 #include "src/signin/signin_tasks.h"
@@ -25,9 +26,10 @@ TEST(NoVault, EveryChangeOfTheRecordIsNoVault) {
   EXPECT_EQ(mint_shared_record(folder, "page-token", server.origin()).error(), SigninOutcome::NoVault);
   EXPECT_EQ(adopt_shared_record(folder, "a-ticket", server.origin()).error(), SigninOutcome::NoVault);
   EXPECT_EQ(forget_shared_record(folder, server.origin()).error(), SigninOutcome::NoVault);
-  EXPECT_EQ(startup_signin_handoff("https://app.vemra.test/x", server.origin()), "https://app.vemra.test/x");
+  const std::string start = signin_test::own_address("/x");
+  EXPECT_EQ(startup_signin_handoff(start, server.origin()), start);
   const auto main = std::make_shared<platform::memory::MemoryWindow>(
-      "main", platform::WindowOptions{.label = "main", .url = "https://app.vemra.test/x"});
+      "main", platform::WindowOptions{.label = "main", .url = start});
   EXPECT_EQ(vemra_signin_state(*main, is_own_page).value().dump(), R"({"signed_in":false})");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[vemra-signin] mint: no-vault\n[vemra-signin] adopt: no-vault\n[vemra-signin] forget: no-vault\n"

@@ -8,6 +8,7 @@
 #include "shared-signin/state_folder.h"
 #include "shared-signin/url.h"
 #include "shared-signin/vault.h"
+#include "own_hosts.h"
 #include "src/shell/gate_commands.h"
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_commands.h"
@@ -192,7 +193,7 @@ TEST_F(SigninTasks, LockHeldLongerThanTheWaitIsBusy) {
 
 TEST_F(SigninTasks, StateCommandReadsTheRecordWithoutTheLock) {
   const auto main = std::make_shared<platform::memory::MemoryWindow>(
-      "main", platform::WindowOptions{.label = "main", .url = "https://app.vemra.test/x"});
+      "main", platform::WindowOptions{.label = "main", .url = signin_test::own_address("/x")});
   EXPECT_EQ(vemra_signin_state(*main, is_own_page).value().dump(), R"({"signed_in":false})");
   store(kUser, kStored);
   signin_test::Helper holder({"hold-forever", folder.string()});
@@ -252,7 +253,7 @@ TEST_F(Handoff, FailuresOpenTheStartAddressWithTheirReason) {
       {"ticket_500", "/api/sso/ticket", {.status = 500}, "offline", true},
       {"ticket_short", "/api/sso/ticket", {.body = R"({"ticket":"short"})"}, "offline", true},
   };
-  const std::string start = "https://app.vemra.test/app/x";
+  const std::string start = signin_test::own_address("/app/x");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     reset();
