@@ -1,25 +1,10 @@
-# Every dependency is a Debian package; nothing is fetched at build time.
-find_package(PkgConfig REQUIRED)
+# Every dependency is a Debian package; nothing is fetched at build time. Each platform's
+# libraries are chosen in a file of its own.
 find_package(Threads REQUIRED)
-find_package(nlohmann_json 3 REQUIRED)
-find_package(boost_url 1.81 REQUIRED CONFIG)
-find_package(CURL REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
-pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
-pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
-pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec)
-pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 find_program(BROTLI_EXECUTABLE brotli REQUIRED)
-if(VEMRA_BUILD_TESTS)
-  find_package(GTest REQUIRED)
-  include(GoogleTest)
-endif()
-if(VEMRA_BUILD_BENCHMARKS)
-  find_package(benchmark REQUIRED)
-endif()
-if(VEMRA_BUILD_TESTS OR VEMRA_BUILD_BENCHMARKS)
-  # OpenSSL's base64 is the reference encoder of the decoder's tests and the yardstick of
-  # its benchmark.
-  pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET GLOBAL libcrypto)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/DependenciesWindows.cmake)
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/DependenciesLinux.cmake)
 endif()

@@ -25,8 +25,9 @@ struct ProcessOptions {
   Input stdin_mode = Input::inherit;
   Output stdout_mode = Output::inherit;
   Output stderr_mode = Output::inherit;
-  // The Windows build starts such children without a console window; nothing to do here,
-  // the flag is kept so callers say what they ask for on every platform.
+  // The shell's own work: the Windows build starts it without a console window
+  // (CREATE_NO_WINDOW); nothing to do on Linux, the flag is kept so callers say what they ask
+  // for on every platform.
   bool no_console = false;
 };
 
@@ -46,7 +47,12 @@ struct ProcessOutput {
 // An argument holding a NUL is refused before anything is started or examined, with the OS
 // error text of EINVAL ("Invalid argument (os error 22)"): the OS would cut it there.
 //
-// An argv of cmd.exe's `start`, "cmd" "/C" "start" <title> ["/wait"] <program> <args...>, is
+// On Windows (process_win32.cpp) the arguments are quoted by the rules the C runtime reads
+// them back with, the program is found as CreateProcessW finds a command line's first word, the
+// exit code is the process's own 32-bit code, and the error texts are FormatMessageW's; a NUL
+// is refused there with the text of ERROR_INVALID_PARAMETER.
+//
+// On Linux, an argv of cmd.exe's `start`, "cmd" "/C" "start" <title> ["/wait"] <program> <args...>, is
 // carried out by the layer in windows_start.h instead (this system has no cmd.exe); any other
 // argv named "cmd" runs as the program "cmd". So is "explorer.exe" <path>, never waited for.
 

@@ -20,6 +20,8 @@ packages=(
   clang libclang-rt-14-dev util-linux iproute2
   # speech heard through a sound server of the test's own: a null sink recorded and measured
   pulseaudio pulseaudio-utils sox
+  # the Windows build and its tests
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
 )
 
 missing=()

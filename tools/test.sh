@@ -16,6 +16,9 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
+echo "== Windows build (MinGW-w64), tests under Wine =="
+tools/windows-tests.sh -j "$jobs"
+
 echo "== fuzzers (a short run each) =="
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target \

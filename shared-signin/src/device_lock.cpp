@@ -53,21 +53,6 @@ void write_pid(int fd) {
 
 }  // namespace
 
-DeviceLock::DeviceLock(DeviceLock&& other) noexcept
-    : path_(std::move(other.path_)), made_(other.made_), held_(std::exchange(other.held_, false)) {}
-
-DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
-  if (this != &other) {
-    release_device_lock(*this);
-    path_ = std::move(other.path_);
-    made_ = other.made_;
-    held_ = std::exchange(other.held_, false);
-  }
-  return *this;
-}
-
-DeviceLock::~DeviceLock() { release_device_lock(*this); }
-
 Expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& folder,
                                                     std::chrono::nanoseconds wait) {
   auto opened = open_private_folder(folder, FolderMode::Create);

@@ -58,6 +58,7 @@ context::AppContext build_context_on_big_stack() {
 
 void shell_main(int argc, char** argv) {
   context::AppContext app_context = build_context_on_big_stack();
+  identify_program(app_context);
 
   std::vector<std::string> args(argv, argv + argc);
   if (auto mode = find_signin_mode(args)) {

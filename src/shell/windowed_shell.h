@@ -19,6 +19,10 @@ inline constexpr const char* kWindowedShellEntry = "vemra_windowed_shell_main";
 using SignoutModeMain = int (*)();
 inline constexpr const char* kSignoutModeEntry = "vemra_signout_mode_main";
 
+// Sets up what the process owes the desktop before the command-line modes run: the application
+// user-model id on Windows. Nothing on Linux, where the windowed shell names the program with GTK.
+void identify_program(const context::AppContext& app_context);
+
 // The module beside the program (the build tree), or where it is installed relative to it.
 std::filesystem::path shell_module_path(const std::filesystem::path& program);
 

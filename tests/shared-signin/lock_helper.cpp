@@ -3,8 +3,6 @@
 //   lock_helper hold-forever <folder>          take the lock, say "held", wait to be killed
 //   lock_helper count <folder> <file> <times>  take the lock, add one to the number in <file>, release
 // Exit code 3: the lock was not obtained.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +48,7 @@ int main(int argc, char** argv) {
     if (!lock) return 3;
     std::printf("held\n");
     std::fflush(stdout);
-    for (;;) ::pause();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
   if (mode == "count" && argc == 5) {
     const int times = std::atoi(argv[4]);

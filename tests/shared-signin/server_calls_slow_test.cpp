@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shared-signin/server_calls.h"
-#include "stalling_server.h"
+#include "test_server.h"
 
 using namespace vemra::signin;
 using signin_test::StallingServer;

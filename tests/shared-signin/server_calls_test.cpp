@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "shared-signin/server_calls.h"
-#include "stalling_server.h"
-#include "support.h"
+#include "test_server.h"
 #include "vemra/build_config.h"
 
 using namespace vemra::signin;

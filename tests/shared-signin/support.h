@@ -1,5 +1,5 @@
 // Test helpers for the sign-in library: temp folders, environment overrides,
-// a recording HTTP server on 127.0.0.1 and the lock helper program.
+// the lock helper program, and (test_server.h, per platform) the local servers.
 #pragma once
 
 #include <sys/types.h>
@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include <httplib.h>
 
 namespace signin_test {
 
@@ -41,42 +40,6 @@ class ScopedEnv {
   std::string name_;
   std::optional<std::string> old_;
 };
-
-struct SeenRequest {
-  std::string method;
-  std::string path;
-  std::string body;
-  std::multimap<std::string, std::string> headers;
-  std::optional<std::string> header(const std::string& name) const;
-};
-
-struct CannedReply {
-  int status = 200;
-  std::string body;
-  std::string content_type = "application/json";
-};
-
-// An HTTP server on 127.0.0.1 that answers each path with a canned reply and
-// records every request it sees.
-class LocalServer {
- public:
-  LocalServer();
-  ~LocalServer();
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  void answer(const std::string& path, CannedReply reply);
-  std::vector<SeenRequest> requests() const;
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  mutable std::mutex mutex_;
-  std::map<std::string, CannedReply> replies_;
-  std::vector<SeenRequest> seen_;
-};
-
-// An origin on 127.0.0.1 where nothing listens: connections are refused.
-std::string refused_origin();
 
 // The lock helper program, started with its arguments; its standard output is
 // a pipe the test reads.
@@ -107,3 +70,5 @@ std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace signin_test
+
+#include "test_server.h"

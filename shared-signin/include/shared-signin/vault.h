@@ -1,6 +1,13 @@
-// The shared record's entry in the user's credential store (the Secret
-// Service: GNOME Keyring, KWallet). Every program of the maker names it by the
-// same two ids, so they all find the same entry.
+// The shared record's entry in the user's credential store. Every program of the
+// maker names it by the same two ids, so they all find the same entry.
+//
+// Linux (vault_posix.cpp): an item of the Secret Service (GNOME Keyring, KWallet)
+// with the attributes "service" and "user", under a schema named after the service.
+// Windows (vault_win32.cpp): one generic credential of the Credential Manager whose
+// target name is "<user>.<service>" ("shared.com.vemra.shared-signin" with the
+// default service), user name <user>, kept on this machine (CRED_PERSIST_LOCAL_MACHINE).
+// Its password is the record's text in UTF-16LE without a terminator, as Windows
+// stores any password text, so the Credential Manager shows it as it is.
 #pragma once
 
 #include <memory>

@@ -6,6 +6,8 @@
 
 namespace vemra::shell {
 
+void identify_program(const context::AppContext&) {}
+
 std::filesystem::path shell_module_path(const std::filesystem::path& program) {
   const std::filesystem::path folder = program.parent_path();
   std::filesystem::path installed = folder / VEMRA_WINDOWED_SHELL_INSTALLED;

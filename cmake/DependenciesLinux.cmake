@@ -1,0 +1,22 @@
+# The Linux build: Debian's libraries as their packages install them.
+find_package(PkgConfig REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(boost_url 1.81 REQUIRED CONFIG)
+find_package(CURL REQUIRED)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
+if(VEMRA_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(VEMRA_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()
+if(VEMRA_BUILD_TESTS OR VEMRA_BUILD_BENCHMARKS)
+  # OpenSSL's base64 is the reference encoder of the decoder's tests and the yardstick of
+  # its benchmark.
+  pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET GLOBAL libcrypto)
+endif()
