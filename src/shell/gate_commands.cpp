@@ -1,16 +1,16 @@
 #include "src/shell/gate_commands.h"
 
-#include "platform/url.h"
+#include "address/address_reader.h"
 #include "vemra/build_config.h"
 
 namespace vemra::shell {
 
 bool is_own_page(platform::Window& window) {
-  auto panel = platform::parse_url(build::PANEL_URL);
+  auto panel = address::parse_url(build::PANEL_URL);
   if (!panel) return false;
   auto current_text = window.current_url();
   if (!current_text) return false;
-  auto current = platform::parse_url(current_text.value());
+  auto current = address::parse_url(current_text.value());
   if (!current || current->scheme != "https") return false;
   if (current->host != panel->host) return false;  // both present and equal, or both absent
   return window.label() == "main";

@@ -1,6 +1,6 @@
 #include "src/shell/setup_shell.h"
 
-#include "platform/url.h"
+#include "address/address_reader.h"
 #include "src/downloads/download_commands.h"
 #include "src/shell/offline_page.h"
 #include "src/shell/page_scripts.h"
@@ -34,7 +34,7 @@ Status setup_shell(platform::App& app, const std::string& title, const std::stri
       .init_script_main_frame_only = true,
   };
   if (window_address.size() >= 4 && window_address.starts_with("http")) {
-    if (!platform::parse_url(window_address)) return CommandError{"invalid start address: not an absolute address"};
+    if (!address::parse_url(window_address)) return CommandError{"invalid start address: not an absolute address"};
     // Opened as given: normalising would decode the escapes inside the hand-off's query values.
     options.url = window_address;
   } else {

@@ -3,15 +3,15 @@
 #include <cstdlib>
 
 #include "platform/os.h"
-#include "platform/url.h"
+#include "address/address_reader.h"
 
 namespace vemra::shell {
 
 std::string choose_start_address(const std::vector<std::string>& args, std::string_view panel_url) {
   std::string panel(panel_url);
   if (args.size() < 2) return panel;
-  auto candidate = platform::parse_url(args[1]);
-  auto own = platform::parse_url(panel_url);
+  auto candidate = address::parse_url(args[1]);
+  auto own = address::parse_url(panel_url);
   if (!candidate || !own) return panel;
   if (candidate->scheme != "https" || !candidate->host || candidate->host != own->host) return panel;
   return args[1];

@@ -5,7 +5,7 @@
 
 #include "platform/os.h"
 #include "platform/process.h"
-#include "platform/url.h"
+#include "address/address_reader.h"
 #include "src/shell/page_scripts.h"
 #include "src/shell/script_string.h"
 #include "vemra/build_config.h"
@@ -32,10 +32,10 @@ struct AddressTexts {
   const char* bad_address;
   const char* foreign_host;
 };
-Result<platform::ParsedUrl> panel_host_address(const std::string& url, const AddressTexts& texts) {
-  auto panel = platform::parse_url(build::PANEL_URL);
+Result<address::ParsedUrl> panel_host_address(const std::string& url, const AddressTexts& texts) {
+  auto panel = address::parse_url(build::PANEL_URL);
   if (!panel) return CommandError{texts.no_panel};
-  auto parsed = platform::parse_url(url);
+  auto parsed = address::parse_url(url);
   if (!parsed) return CommandError{texts.bad_address};
   if (parsed->scheme != "https" || !parsed->host || parsed->host != panel->host)
     return CommandError{texts.foreign_host};
@@ -103,7 +103,7 @@ Result<json> vemra_open_window(platform::App& app, const std::string& url, std::
     (void)existing->focus();
     return json(nullptr);
   }
-  auto panel = platform::parse_url(build::PANEL_URL);
+  auto panel = address::parse_url(build::PANEL_URL);
   auto built = app.build_window(platform::WindowOptions{
       .label = name,
       .url = url,  // opened as given; the parsed form was for the check

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/runtime.h"
-#include "platform/url.h"
+#include "address/address_reader.h"
 #include "shared-signin/context.h"
 #include "shared-signin/state_folder.h"
 #include "shared-signin/vault.h"
@@ -77,7 +77,7 @@ Result<nlohmann::json> vemra_signin_forget_here(platform::Window& window, OwnPag
   last_seen_signed_out_at().exchange(signin::read_signed_out_at(signin::signin_dir()));
   signin_log("forget: this app clears its cookies now");
   (void)window.clear_browsing_data();
-  if (platform::parse_url(build::PANEL_URL)) (void)window.navigate(build::PANEL_URL);
+  if (address::parse_url(build::PANEL_URL)) (void)window.navigate(build::PANEL_URL);
   return nlohmann::json(forgot.value());
 }
 

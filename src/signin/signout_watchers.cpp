@@ -4,7 +4,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/url.h"
+#include "address/address_reader.h"
 #include "shared-signin/state_folder.h"
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_log.h"
@@ -20,7 +20,7 @@ bool check_signed_out_elsewhere(platform::Window& window, const std::string& sta
     signin_log("signed out elsewhere: clearing this app's cookies and showing the sign-in wall");
     (void)window.clear_browsing_data();
     // The address as start-up kept it; the parse only vouches that it is one.
-    return platform::parse_url(start_address) && window.navigate(start_address).ok();
+    return address::parse_url(start_address) && window.navigate(start_address).ok();
   }
   return window.current_url().ok();
 }

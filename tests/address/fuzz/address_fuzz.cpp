@@ -4,18 +4,18 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/url.h"
+#include "address/address_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (auto parts = vemra::platform::read_address_parts(text)) {
+  if (auto parts = vemra::address::read_address_parts(text)) {
     const auto inside = [&](std::string_view part) {
       return part.data() >= text.data() && part.data() + part.size() <= text.data() + text.size();
     };
     if (!inside(parts->scheme) || !inside(parts->host) || parts->host.empty()) __builtin_trap();
   }
-  if (auto parsed = vemra::platform::parse_url(text); parsed && parsed->host && !parsed->host->empty()) {
-    auto again = vemra::platform::parse_url(parsed->serialized);
+  if (auto parsed = vemra::address::parse_url(text); parsed && parsed->host && !parsed->host->empty()) {
+    auto again = vemra::address::parse_url(parsed->serialized);
     if (!again || again->serialized != parsed->serialized || again->host != parsed->host) __builtin_trap();
   }
   return 0;

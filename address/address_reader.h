@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vemra::platform {
+namespace vemra::address {
 
 struct ParsedUrl {
   std::string scheme;               // lower case
@@ -35,4 +35,4 @@ struct AddressParts {
 // Allocates only for an address with characters that need escaping first.
 std::optional<AddressParts> read_address_parts(std::string_view text) noexcept;
 
-}  // namespace vemra::platform
+}  // namespace vemra::address

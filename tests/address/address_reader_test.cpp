@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/url.h"
+#include "address/address_reader.h"
 
-namespace vemra::platform {
+namespace vemra::address {
 namespace {
 
 TEST(AddressReader, ReadsTheEnginesOwnCharacters) {
@@ -75,5 +75,40 @@ TEST(AddressReader, PartsOfAnOrigin) {
   }
 }
 
+TEST(ParseUrl, NormalisesForComparison) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* host;
+    std::optional<std::uint16_t> port;
+    const char* serialized;
+  };
+  const Case cases[] = {
+      {"https://App.Vemra.Test/app/sundrel?x=1", true, "app.vemra.test", {}, "https://app.vemra.test/app/sundrel?x=1"},
+      {"HTTPS://h.test", true, "h.test", {}, "https://h.test/"},
+      {"https://h.test:443/a", true, "h.test", {}, "https://h.test/a"},
+      {"https://h.test:8443/a", true, "h.test", 8443, "https://h.test:8443/a"},
+      {"http://h.test:80/", true, "h.test", {}, "http://h.test/"},
+      {"https://h.test:/a", true, "h.test", {}, "https://h.test/a"},
+      {"https://h.test:99999/", false, "", {}, ""},
+      {"https:///nohost", false, "", {}, ""},
+      {"https://", false, "", {}, ""},
+      {"not an address", false, "", {}, ""},
+      {"/relative/path", false, "", {}, ""},
+      {"https://exa mple/", false, "", {}, ""},
+      {"https://h.test/%7euser", true, "h.test", {}, "https://h.test/~user"},
+      {"https://h.test:x/", false, "", {}, ""},
+      {"https://h.test:1x/", false, "", {}, ""},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_url(c.text);
+    ASSERT_EQ(parsed.has_value(), c.ok) << c.text;
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->host.value_or(""), c.host) << c.text;
+    EXPECT_EQ(parsed->port, c.port) << c.text;
+    EXPECT_EQ(parsed->serialized, c.serialized) << c.text;
+  }
+}
+
 }  // namespace
-}  // namespace vemra::platform
+}  // namespace vemra::address

@@ -1,11 +1,11 @@
-#include "platform/url.h"
+#include "address/address_reader.h"
 
 #include <algorithm>
 
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
-namespace vemra::platform {
+namespace vemra::address {
 namespace {
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -147,4 +147,4 @@ std::optional<AddressParts> read_address_parts(std::string_view text) noexcept {
   }
 }
 
-}  // namespace vemra::platform
+}  // namespace vemra::address
