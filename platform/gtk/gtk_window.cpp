@@ -31,7 +31,7 @@ Status GtkWindowImpl::on_loop(std::function<Status()> op) {
   // Keep the object alive until the loop has run the operation.
   auto self = shared_from_this();
   return EventLoop::instance().run<Done>([self, op = std::move(op)]() -> Status {
-    if (!self->alive_) return error(kWindowGone);
+    if (!self->alive_) return Failure{kWindowGone};
     return op();
   });
 }
@@ -39,7 +39,7 @@ Status GtkWindowImpl::on_loop(std::function<Status()> op) {
 Result<std::string> GtkWindowImpl::current_url() {
   auto self = shared_from_this();
   return EventLoop::instance().run<std::string>([self]() -> Result<std::string> {
-    if (!self->alive_) return error(kWindowGone);
+    if (!self->alive_) return Failure{kWindowGone};
     const char* uri = webkit_web_view_get_uri(self->view_);
     return std::string(uri ? uri : "");
   });
@@ -48,7 +48,7 @@ Result<std::string> GtkWindowImpl::current_url() {
 Result<WindowState> GtkWindowImpl::state() {
   auto self = shared_from_this();
   return EventLoop::instance().run<WindowState>([self]() -> Result<WindowState> {
-    if (!self->alive_) return error(kWindowGone);
+    if (!self->alive_) return Failure{kWindowGone};
     GtkWindow* window = GTK_WINDOW(self->window_);
     WindowState state;
     const char* title = gtk_window_get_title(window);
@@ -184,7 +184,7 @@ Status GtkWindowImpl::center_at(int width, int height) {
     GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
                                      : gdk_display_get_primary_monitor(display);
     if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor) return error("no monitor to centre the window on");
+    if (!monitor) return Failure{"no monitor to centre the window on"};
     // A size below the window's minimum is held at the minimum, so centre what will be shown.
     GtkRequisition minimum;
     gtk_widget_get_preferred_size(window_, &minimum, nullptr);

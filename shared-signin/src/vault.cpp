@@ -99,7 +99,7 @@ Expected<std::optional<SharedRecord>, VaultFailure> load_shared_record(const Sig
   return parse_shared_record(secret);
 }
 
-Expected<Done, VaultFailure> store_shared_record(const SigninContext& context, std::string_view text) {
+Expected<std::monostate, VaultFailure> store_shared_record(const SigninContext& context, std::string_view text) {
   auto entry = open_vault_entry(context);
   if (!entry) return fail(entry.error());
   const OwnedAttributes attributes = entry_attributes(entry.value());
@@ -110,10 +110,10 @@ Expected<Done, VaultFailure> store_shared_record(const SigninContext& context, s
                                  SECRET_COLLECTION_DEFAULT, kItemLabel, value.p, nullptr,
                                  error.out()))
     return fail(failure_text(error.p, "the shared record cannot be stored"));
-  return Done{};
+  return std::monostate{};
 }
 
-Expected<Done, VaultFailure> delete_shared_record(const SigninContext& context) {
+Expected<std::monostate, VaultFailure> delete_shared_record(const SigninContext& context) {
   auto entry = open_vault_entry(context);
   if (!entry) return fail(entry.error());
   const OwnedAttributes attributes = entry_attributes(entry.value());
@@ -123,7 +123,7 @@ Expected<Done, VaultFailure> delete_shared_record(const SigninContext& context) 
                                  error.out()) &&
       error.p)
     return fail(failure_text(error.p, "the shared record cannot be deleted"));
-  return Done{};
+  return std::monostate{};
 }
 
 }  // namespace vemra::signin

@@ -24,9 +24,9 @@ DownloadSlot::Guard::~Guard() {
   if (lock_.owns_lock() && std::uncaught_exceptions() > exceptions_at_entry_) slot_->poisoned_ = true;
 }
 
-Result<DownloadSlot::Guard> DownloadSlot::lock() {
+platform::Result<DownloadSlot::Guard> DownloadSlot::lock() {
   std::unique_lock lock(mutex_);
-  if (poisoned_) return error("state poisoned");
+  if (poisoned_) return platform::CommandError{"state poisoned"};
   return Guard(*this, std::move(lock));
 }
 
@@ -37,15 +37,15 @@ bool DownloadSlot::poisoned() const {
 
 // --- the slot's folder ----------------------------------------------------------------------
 
-Result<std::shared_ptr<const DownloadFolder>> DownloadFolder::open(const fs::path& folder) {
+platform::Result<std::shared_ptr<const DownloadFolder>> DownloadFolder::open(const fs::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return error(platform::os_error_text(errno));
+  if (fd < 0) return platform::CommandError{platform::os_error_text(errno)};
   auto handle = std::make_shared<const DownloadFolder>(folder, fd);
   struct stat info;
-  if (::fstat(fd, &info) != 0) return error(platform::os_error_text(errno));
-  if (!S_ISDIR(info.st_mode)) return error(platform::os_error_text(ENOTDIR));
-  if (info.st_uid != ::geteuid()) return error(platform::os_error_text(EACCES));
-  if ((info.st_mode & 0077) != 0 && ::fchmod(fd, 0700) != 0) return error(platform::os_error_text(errno));
+  if (::fstat(fd, &info) != 0) return platform::CommandError{platform::os_error_text(errno)};
+  if (!S_ISDIR(info.st_mode)) return platform::CommandError{platform::os_error_text(ENOTDIR)};
+  if (info.st_uid != ::geteuid()) return platform::CommandError{platform::os_error_text(EACCES)};
+  if ((info.st_mode & 0077) != 0 && ::fchmod(fd, 0700) != 0) return platform::CommandError{platform::os_error_text(errno)};
   return handle;
 }
 
@@ -95,12 +95,12 @@ std::string path_text(const fs::path& path) {
 
 namespace {
 
-CommandError os_failure(int error_number) { return error(platform::os_error_text(error_number)); }
+platform::CommandError os_failure(int error_number) { return platform::CommandError{platform::os_error_text(error_number)}; }
 
 // The OS temporary folder is shared by every user on Linux: the slot's folder must be ours
 // alone, or another user could swap the installer between download and install. This makes
 // it (a link in its place is refused); DownloadFolder::open checks what it then holds open.
-Status prepare_private_folder(const fs::path& folder) {
+platform::Status prepare_private_folder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder.parent_path(), ec);
   if (ec) return os_failure(ec.value());
@@ -108,17 +108,17 @@ Status prepare_private_folder(const fs::path& folder) {
   struct stat info;
   if (::lstat(folder.c_str(), &info) != 0) return os_failure(errno);
   if (!S_ISDIR(info.st_mode)) return os_failure(ENOTDIR);
-  return ok_status();
+  return platform::ok_status();
 }
 
-CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_root, const char* folder_name,
+platform::CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_root, const char* folder_name,
                              std::string_view filename, std::optional<std::uint64_t> total) {
   auto name = check_installer_name(filename);
-  if (!name) return error(name.error());
+  if (!name) return name.failure();
   fs::path folder_path = temp_root / folder_name;
-  if (auto ready = prepare_private_folder(folder_path); !ready) return error(ready.error());
+  if (auto ready = prepare_private_folder(folder_path); !ready) return ready.failure();
   auto folder = DownloadFolder::open(folder_path);
-  if (!folder) return error(folder.error());
+  if (!folder) return folder.failure();
 
   int fd = ::openat(folder.value()->fd(), name.value().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
                     0600);
@@ -127,7 +127,7 @@ CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_root, cons
   fs::path file = folder_path / name.value();
 
   auto guard = slot.lock();
-  if (!guard) return error(guard.error());
+  if (!guard) return guard.failure();
   guard.value().state() =
       DownloadState{.file_path = file, .total = total.value_or(0), .received = 0, .folder = std::move(folder).value()};
   return nlohmann::json(path_text(file));
@@ -161,15 +161,15 @@ struct ChunkBuffer {
   }
 };
 
-Result<UpdateProgress> append_chunk(DownloadSlot& slot, std::string_view data) {
+platform::Result<UpdateProgress> append_chunk(DownloadSlot& slot, std::string_view data) {
   thread_local ChunkBuffer buffer;
   std::uint8_t* bytes = buffer.reserve(decoded_capacity(data.size()));
   std::optional<std::size_t> length = decode_base64_into(data, bytes);
-  if (!length) return error("bad base64");
+  if (!length) return platform::CommandError{"bad base64"};
   auto guard = slot.lock();
-  if (!guard) return error(guard.error());
+  if (!guard) return guard.failure();
   DownloadState& state = guard.value().state();
-  if (!state.file_path) return error("no download in progress");
+  if (!state.file_path) return platform::CommandError{"no download in progress"};
   // Append only: a file removed behind our back is an error, not a fresh empty download.
   int fd = ::openat(state.folder->fd(), state.file_path->filename().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return os_failure(errno);
@@ -182,12 +182,12 @@ Result<UpdateProgress> append_chunk(DownloadSlot& slot, std::string_view data) {
 
 }  // namespace
 
-CommandResult vemra_update_begin(UpdateSlot& slot, const fs::path& temp_root, std::string_view filename,
+platform::CommandResult vemra_update_begin(UpdateSlot& slot, const fs::path& temp_root, std::string_view filename,
                                  std::optional<std::uint64_t> total) {
   return begin_download(slot, temp_root, kUpdateFolder, filename, total);
 }
 
-CommandResult vemra_sibrel_begin(SibrelSlot& slot, const fs::path& temp_root, std::string_view filename,
+platform::CommandResult vemra_sibrel_begin(SibrelSlot& slot, const fs::path& temp_root, std::string_view filename,
                                  std::optional<std::uint64_t> total) {
   for (const fs::path& run_folder : slot.take_kept()) {
     std::error_code ignored;
@@ -196,23 +196,23 @@ CommandResult vemra_sibrel_begin(SibrelSlot& slot, const fs::path& temp_root, st
   return begin_download(slot, temp_root, kSibrelFolder, filename, total);
 }
 
-CommandResult vemra_update_chunk(UpdateSlot& slot, std::string_view data, const EventEmitter& emit) {
+platform::CommandResult vemra_update_chunk(UpdateSlot& slot, std::string_view data, const EventEmitter& emit) {
   auto progress = append_chunk(slot, data);
-  if (!progress) return error(progress.error());
+  if (!progress) return progress.failure();
   // Sent with the lock released; a refused event does not fail the chunk.
   if (emit) (void)emit(kUpdateProgressEvent, update_progress_payload(progress.value()));
   return nlohmann::json(progress.value().received);
 }
 
-CommandResult vemra_sibrel_chunk(SibrelSlot& slot, std::string_view data) {
+platform::CommandResult vemra_sibrel_chunk(SibrelSlot& slot, std::string_view data) {
   auto progress = append_chunk(slot, data);
-  if (!progress) return error(progress.error());
+  if (!progress) return progress.failure();
   return nlohmann::json(progress.value().received);
 }
 
-CommandResult vemra_sibrel_cancel(SibrelSlot& slot) {
+platform::CommandResult vemra_sibrel_cancel(SibrelSlot& slot) {
   auto guard = slot.lock();
-  if (!guard) return error(guard.error());
+  if (!guard) return guard.failure();
   DownloadState& state = guard.value().state();
   if (auto file = std::exchange(state.file_path, std::nullopt)) {
     ::unlinkat(state.folder->fd(), file->filename().c_str(), 0);

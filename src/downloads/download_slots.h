@@ -25,7 +25,7 @@ namespace vemra {
 class DownloadFolder {
  public:
   // Opens `folder` itself (no link followed) and accepts it only as this user's private folder.
-  static Result<std::shared_ptr<const DownloadFolder>> open(const std::filesystem::path& folder);
+  static platform::Result<std::shared_ptr<const DownloadFolder>> open(const std::filesystem::path& folder);
   DownloadFolder(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
   ~DownloadFolder();
   DownloadFolder(const DownloadFolder&) = delete;
@@ -73,7 +73,7 @@ class DownloadSlot {
   DownloadSlot& operator=(const DownloadSlot&) = delete;
 
   // The locked state, or "state poisoned".
-  Result<Guard> lock();
+  platform::Result<Guard> lock();
   bool poisoned() const;
 
  private:
@@ -106,14 +106,14 @@ using EventEmitter = std::function<bool(std::string_view event, const nlohmann::
 std::string path_text(const std::filesystem::path& path);
 
 // The page commands on the slots. `temp_root` is the OS temporary folder in the shell.
-CommandResult vemra_update_begin(UpdateSlot& slot, const std::filesystem::path& temp_root,
+platform::CommandResult vemra_update_begin(UpdateSlot& slot, const std::filesystem::path& temp_root,
                                  std::string_view filename, std::optional<std::uint64_t> total);
-CommandResult vemra_sibrel_begin(SibrelSlot& slot, const std::filesystem::path& temp_root,
+platform::CommandResult vemra_sibrel_begin(SibrelSlot& slot, const std::filesystem::path& temp_root,
                                  std::string_view filename, std::optional<std::uint64_t> total);
 // Sends "vemra://update-progress" through `emit` after every successful chunk, with the lock
 // released; a refused event does not fail the chunk.
-CommandResult vemra_update_chunk(UpdateSlot& slot, std::string_view data, const EventEmitter& emit);
-CommandResult vemra_sibrel_chunk(SibrelSlot& slot, std::string_view data);
-CommandResult vemra_sibrel_cancel(SibrelSlot& slot);
+platform::CommandResult vemra_update_chunk(UpdateSlot& slot, std::string_view data, const EventEmitter& emit);
+platform::CommandResult vemra_sibrel_chunk(SibrelSlot& slot, std::string_view data);
+platform::CommandResult vemra_sibrel_cancel(SibrelSlot& slot);
 
 }  // namespace vemra

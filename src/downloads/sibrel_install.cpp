@@ -20,15 +20,15 @@ namespace {
 
 // A new folder of its own for one run, inside the slot's folder. Several shells of this user
 // share that folder, so the name is random and taken only when it is free.
-Result<std::string> make_run_folder(int folder_fd) {
+platform::Result<std::string> make_run_folder(int folder_fd) {
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     char name[32];
     std::snprintf(name, sizeof name, "run-%08x%08x", random(), random());
     if (::mkdirat(folder_fd, name, 0700) == 0) return std::string(name);
-    if (errno != EEXIST) return error(platform::os_error_text(errno));
+    if (errno != EEXIST) return platform::CommandError{platform::os_error_text(errno)};
   }
-  return error(platform::os_error_text(EEXIST));
+  return platform::CommandError{platform::os_error_text(EEXIST)};
 }
 
 void remove_run(int folder_fd, const std::string& run_name, const std::string& file_name) {
@@ -38,18 +38,18 @@ void remove_run(int folder_fd, const std::string& run_name, const std::string& f
 
 }  // namespace
 
-Result<InstallRun> take_sibrel_download(SibrelSlot& slot) {
+platform::Result<InstallRun> take_sibrel_download(SibrelSlot& slot) {
   DownloadState download;
-  Result<std::string> run_name = error("");
+  platform::Result<std::string> run_name = platform::CommandError{""};
   {
     auto guard = slot.lock();
-    if (!guard) return error(guard.error());
+    if (!guard) return guard.failure();
     // Taken whatever follows: the page may begin the next add-on while this one installs.
     download.file_path = std::exchange(guard.value()->file_path, std::nullopt);
     download.folder = std::exchange(guard.value()->folder, nullptr);
     download.total = guard.value()->total;
     download.received = guard.value()->received;
-    if (!download.file_path) return error("no download in progress");
+    if (!download.file_path) return platform::CommandError{"no download in progress"};
     // Moved at once, under the lock: from here on a begin of the same name makes a new file.
     run_name = make_run_folder(download.folder->fd());
     if (run_name) {
@@ -57,7 +57,7 @@ Result<InstallRun> take_sibrel_download(SibrelSlot& slot) {
       if (::renameat(download.folder->fd(), download.file_path->filename().c_str(), download.folder->fd(),
                      moved.c_str()) != 0) {
         ::unlinkat(download.folder->fd(), run_name.value().c_str(), AT_REMOVEDIR);
-        run_name = error(platform::os_error_text(errno));
+        run_name = platform::CommandError{platform::os_error_text(errno)};
       }
     }
   }
@@ -65,7 +65,7 @@ Result<InstallRun> take_sibrel_download(SibrelSlot& slot) {
   const std::string file_name = download.file_path->filename().string();
   if (!run_name) {
     ::unlinkat(folder_fd, file_name.c_str(), 0);
-    return error("incomplete download");
+    return platform::CommandError{"incomplete download"};
   }
 
   struct stat info;
@@ -75,19 +75,19 @@ Result<InstallRun> take_sibrel_download(SibrelSlot& slot) {
   if (!readable || length == 0 || download.received != length ||
       (download.total != 0 && download.total != download.received)) {
     remove_run(folder_fd, run_name.value(), file_name);
-    return error("incomplete download");
+    return platform::CommandError{"incomplete download"};
   }
   fs::path run_folder = download.folder->path() / run_name.value();
   return InstallRun{.file = run_folder / file_name, .folder = run_folder};
 }
 
-CommandResult run_installer(const InstallRun& run, std::string_view /*kind*/, SibrelSlot& slot) {
+platform::CommandResult run_installer(const InstallRun& run, std::string_view /*kind*/, SibrelSlot& slot) {
   InstallerLaunch launch = sibrel_launch(run.file);
   prepare_installer_file(launch, run.file);
   // Asked before the run: an installer may remove its own file.
   const bool for_opener = platform::hands_to_desktop_opener(launch.argv);
   auto code = platform::run_and_wait(launch.argv, {.no_console = launch.no_console});
-  if (!code) return error(code.error());
+  if (!code) return code.failure();
   if (for_opener) {
     slot.keep_until_next_begin(run.folder);
   } else {
@@ -97,9 +97,9 @@ CommandResult run_installer(const InstallRun& run, std::string_view /*kind*/, Si
   return nlohmann::json{{"exit", static_cast<std::int32_t>(code.value())}};
 }
 
-CommandResult vemra_sibrel_install(SibrelSlot& slot, std::string_view kind) {
+platform::CommandResult vemra_sibrel_install(SibrelSlot& slot, std::string_view kind) {
   auto run = take_sibrel_download(slot);
-  if (!run) return error(run.error());
+  if (!run) return run.failure();
   return run_installer(run.value(), kind, slot);
 }
 

@@ -19,15 +19,15 @@ struct InstallRun {
 // Empties `slot` and answers the finished installer in its run's folder, or "state poisoned",
 // "no download in progress", or "incomplete download" (the file is then removed). Short: it
 // holds the slot's lock only to take the file.
-Result<InstallRun> take_sibrel_download(SibrelSlot& slot);
+platform::Result<InstallRun> take_sibrel_download(SibrelSlot& slot);
 
 // Blocking: runs the installer (see sibrel_launch), waits for it, removes the run's folder and
 // answers {"exit": code}; or the OS error text when it cannot start (the file then stays). A
 // file handed to the desktop's opener is kept until `slot` is next begun, as the opener reads
 // it after the run has ended. `kind` is accepted and not used: the file name decides.
-CommandResult run_installer(const InstallRun& run, std::string_view kind, SibrelSlot& slot);
+platform::CommandResult run_installer(const InstallRun& run, std::string_view kind, SibrelSlot& slot);
 
 // Both of the above in one blocking call.
-CommandResult vemra_sibrel_install(SibrelSlot& slot, std::string_view kind);
+platform::CommandResult vemra_sibrel_install(SibrelSlot& slot, std::string_view kind);
 
 }  // namespace vemra

@@ -18,20 +18,20 @@ void exit_after_update(const UpdateExit& exit) {
   ::_exit(0);
 }
 
-CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit& exit) {
+platform::CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit& exit) {
   DownloadState download;
   {
     auto guard = slot.lock();
-    if (!guard) return error(guard.error());
-    if (!guard.value()->file_path) return error("no download in progress");
+    if (!guard) return guard.failure();
+    if (!guard.value()->file_path) return platform::CommandError{"no download in progress"};
     download = guard.value().state();
   }
   const fs::path& file = *download.file_path;
 
   std::error_code ec;
   std::uintmax_t length = fs::file_size(file, ec);
-  if (ec || length == 0 || download.received != length) return error("incomplete download");
-  if (download.total != 0 && download.total != download.received) return error("size mismatch");
+  if (ec || length == 0 || download.received != length) return platform::CommandError{"incomplete download"};
+  if (download.total != 0 && download.total != download.received) return platform::CommandError{"size mismatch"};
 
   InstallerLaunch launch = update_launch(file);
   prepare_installer_file(launch, file);
@@ -39,7 +39,7 @@ CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit& exit) {
                                                         .stdout_mode = platform::Output::null_device,
                                                         .stderr_mode = platform::Output::null_device,
                                                         .no_console = launch.no_console});
-  if (!started) return error("Failed to start installer: " + started.error());
+  if (!started) return platform::CommandError{"Failed to start installer: " + started.error()};
 
   try {
     std::thread(exit_after_update, exit).detach();

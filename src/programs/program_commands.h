@@ -5,11 +5,11 @@
 
 namespace vemra::shell {
 
-CommandResult run_sibrel_installed(platform::InvokeCall& call);
-CommandResult run_sibrel_launch(platform::InvokeCall& call);
-CommandResult run_rd_info(platform::InvokeCall& call);
-CommandResult run_rd_start(platform::InvokeCall& call);
-CommandResult run_rd_set_password(platform::InvokeCall& call);
-CommandResult run_rd_new_password(platform::InvokeCall& call);
+platform::CommandResult run_sibrel_installed(platform::InvokeCall& call);
+platform::CommandResult run_sibrel_launch(platform::InvokeCall& call);
+platform::CommandResult run_rd_info(platform::InvokeCall& call);
+platform::CommandResult run_rd_start(platform::InvokeCall& call);
+platform::CommandResult run_rd_set_password(platform::InvokeCall& call);
+platform::CommandResult run_rd_new_password(platform::InvokeCall& call);
 
 }  // namespace vemra::shell

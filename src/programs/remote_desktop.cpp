@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CommandError not_rd_app() { return error("not the remote-desktop app"); }
-CommandError engine_not_installed() { return error("engine not installed"); }
+platform::CommandError not_rd_app() { return platform::CommandError{"not the remote-desktop app"}; }
+platform::CommandError engine_not_installed() { return platform::CommandError{"engine not installed"}; }
 
 std::optional<std::string> process_env(const char* name) {
   const char* value = std::getenv(name);
@@ -57,12 +57,12 @@ std::optional<fs::path> find_rd_engine() {
   return find_rd_engine(rd_engine_candidates(own ? std::optional<fs::path>(own.value()) : std::nullopt, process_env));
 }
 
-Result<std::string> run_rd_engine(const fs::path& engine, const std::string& option) {
+platform::Result<std::string> run_rd_engine(const fs::path& engine, const std::string& option) {
   auto ran = platform::run_process({engine.string(), option}, {.stdin_mode = platform::Input::closed,
                                                                .stdout_mode = platform::Output::capture,
                                                                .stderr_mode = platform::Output::capture,
                                                                .no_console = true});
-  if (!ran) return error(ran.error());
+  if (!ran) return ran.failure();
   return trim_white_space(lossy_utf8(ran.value().stdout_text));
 }
 
@@ -143,44 +143,44 @@ ElevatedStart rd_elevated_start(const fs::path& engine, const std::vector<std::s
 #endif
 }
 
-CommandResult run_elevated(const ElevatedStart& start) {
+platform::CommandResult run_elevated(const ElevatedStart& start) {
   if (start.wait) {
     auto code = platform::run_and_wait(start.argv, {.no_console = true});
-    if (!code) return error(code.error());
+    if (!code) return code.failure();
   } else {
     auto started = platform::start_detached(start.argv, {.no_console = true});
-    if (!started) return error(started.error());
+    if (!started) return started.failure();
   }
   return nlohmann::json(nullptr);
 }
 
-CommandResult vemra_rd_info(std::string_view panel_url) {
+platform::CommandResult vemra_rd_info(std::string_view panel_url) {
   if (!is_rd_app(panel_url)) return not_rd_app();
   auto engine = find_rd_engine();
   if (!engine) return nlohmann::json{{"installed", false}};
   auto output = run_rd_engine(*engine, "--vemra-info");
-  if (!output) return error(output.error());
+  if (!output) return output.failure();
   return read_rd_info(output.value());
 }
 
-CommandResult vemra_rd_new_password(std::string_view panel_url) {
+platform::CommandResult vemra_rd_new_password(std::string_view panel_url) {
   if (!is_rd_app(panel_url)) return not_rd_app();
   auto engine = find_rd_engine();
   if (!engine) return engine_not_installed();
   auto output = run_rd_engine(*engine, "--vemra-new-password");
-  if (!output) return error(output.error());
+  if (!output) return output.failure();
   return nlohmann::json(nullptr);
 }
 
-CommandResult vemra_rd_set_password(std::string_view panel_url, std::string_view password) {
+platform::CommandResult vemra_rd_set_password(std::string_view panel_url, std::string_view password) {
   if (!is_rd_app(panel_url)) return not_rd_app();
-  if (!rd_password_ok(password)) return error("bad password");
+  if (!rd_password_ok(password)) return platform::CommandError{"bad password"};
   auto engine = find_rd_engine();
   if (!engine) return engine_not_installed();
   return run_elevated(rd_elevated_start(*engine, {"--password", std::string(password)}, true));
 }
 
-CommandResult vemra_rd_start(std::string_view panel_url) {
+platform::CommandResult vemra_rd_start(std::string_view panel_url) {
   if (!is_rd_app(panel_url)) return not_rd_app();
   auto engine = find_rd_engine();
   if (!engine) return engine_not_installed();

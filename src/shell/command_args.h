@@ -10,19 +10,19 @@
 
 namespace vemra::shell {
 
-Result<std::string> text_arg(const platform::InvokeCall& call, const char* key);
-Result<std::optional<std::string>> optional_text_arg(const platform::InvokeCall& call, const char* key);
-Result<std::optional<double>> optional_number_arg(const platform::InvokeCall& call, const char* key);
-Result<std::optional<std::uint64_t>> optional_count_arg(const platform::InvokeCall& call, const char* key);
-Result<std::optional<float>> rate_arg(const platform::InvokeCall& call, const char* key);
+platform::Result<std::string> text_arg(const platform::InvokeCall& call, const char* key);
+platform::Result<std::optional<std::string>> optional_text_arg(const platform::InvokeCall& call, const char* key);
+platform::Result<std::optional<double>> optional_number_arg(const platform::InvokeCall& call, const char* key);
+platform::Result<std::optional<std::uint64_t>> optional_count_arg(const platform::InvokeCall& call, const char* key);
+platform::Result<std::optional<float>> rate_arg(const platform::InvokeCall& call, const char* key);
 
 // Reads one argument into `var`, or answers the call with the reading's error.
 #define VEMRA_ARG(var, expr)                              \
   auto var##_read = (expr);                               \
-  if (!var##_read) return CommandError{var##_read.error()}; \
+  if (!var##_read) return std::move(var##_read).failure(); \
   auto var = std::move(var##_read).value()
 
 // The window whose own web view made the call.
-Result<platform::WindowHandle> calling_window(const platform::InvokeCall& call);
+platform::Result<platform::WindowHandle> calling_window(const platform::InvokeCall& call);
 
 }  // namespace vemra::shell

@@ -16,17 +16,17 @@ bool is_own_page(platform::Window& window) {
   return window.label() == "main";
 }
 
-Result<nlohmann::json> vemra_gate_open(platform::Window& window) {
-  if (!is_own_page(window)) return CommandError{"gate: not the application's own page"};
+platform::Result<nlohmann::json> vemra_gate_open(platform::Window& window) {
+  if (!is_own_page(window)) return platform::CommandError{"gate: not the application's own page"};
   auto shown = window.show();
-  if (!shown) return CommandError{shown.error()};
+  if (!shown) return shown.failure();
   return nlohmann::json(nullptr);
 }
 
-Result<nlohmann::json> vemra_gate_show(platform::Window& window) { return vemra_gate_open(window); }
+platform::Result<nlohmann::json> vemra_gate_show(platform::Window& window) { return vemra_gate_open(window); }
 
-Result<nlohmann::json> vemra_app_ready(platform::Window& window) {
-  if (!is_own_page(window)) return CommandError{"ready: not the application's own page"};
+platform::Result<nlohmann::json> vemra_app_ready(platform::Window& window) {
+  if (!is_own_page(window)) return platform::CommandError{"ready: not the application's own page"};
   return nlohmann::json(nullptr);
 }
 

@@ -15,13 +15,13 @@ namespace vemra::shell {
 namespace {
 
 // A handler taking the calling window and no page arguments.
-template <Result<nlohmann::json> (*Handler)(platform::Window&)>
-CommandResult with_window(platform::InvokeCall& call) {
+template <platform::Result<nlohmann::json> (*Handler)(platform::Window&)>
+platform::CommandResult with_window(platform::InvokeCall& call) {
   VEMRA_ARG(window, calling_window(call));
   return Handler(*window);
 }
 
-CommandResult run_window_ctl(platform::InvokeCall& call) {
+platform::CommandResult run_window_ctl(platform::InvokeCall& call) {
   VEMRA_ARG(window, calling_window(call));
   VEMRA_ARG(op, text_arg(call, "op"));
   VEMRA_ARG(width, optional_number_arg(call, "width"));
@@ -29,7 +29,7 @@ CommandResult run_window_ctl(platform::InvokeCall& call) {
   return vemra_window_ctl(*window, op, width, height);
 }
 
-CommandResult run_open_window(platform::InvokeCall& call) {
+platform::CommandResult run_open_window(platform::InvokeCall& call) {
   VEMRA_ARG(url, text_arg(call, "url"));
   VEMRA_ARG(width, optional_number_arg(call, "width"));
   VEMRA_ARG(height, optional_number_arg(call, "height"));
@@ -38,14 +38,14 @@ CommandResult run_open_window(platform::InvokeCall& call) {
   return vemra_open_window(*call.app, url, width, height, label, title);
 }
 
-CommandResult run_open_app_window(platform::InvokeCall& call) {
+platform::CommandResult run_open_app_window(platform::InvokeCall& call) {
   VEMRA_ARG(url, text_arg(call, "url"));
   return vemra_open_app_window(url);
 }
 
 // A sign-in arm, handed the own-page test of the shell core.
-template <CommandResult (*Arm)(platform::InvokeCall&, OwnPageTest)>
-CommandResult with_own_page(platform::InvokeCall& call) {
+template <platform::CommandResult (*Arm)(platform::InvokeCall&, OwnPageTest)>
+platform::CommandResult with_own_page(platform::InvokeCall& call) {
   return Arm(call, is_own_page);
 }
 
@@ -80,13 +80,13 @@ constexpr CommandRow kCommands[] = {
 };
 
 // Exceptions never cross the router: a handler that throws answers with what it says.
-CommandResult run_guarded(const CommandRow& row, platform::InvokeCall& call) {
+platform::CommandResult run_guarded(const CommandRow& row, platform::InvokeCall& call) {
   try {
     return row.run(call);
   } catch (const std::exception& e) {
-    return CommandError{e.what()};
+    return platform::CommandError{e.what()};
   } catch (...) {
-    return CommandError{platform::kLostTask};
+    return platform::CommandError{platform::kLostTask};
   }
 }
 

@@ -17,7 +17,7 @@ std::string main_init_script(std::string_view start_address, std::string_view bo
          script_string(boot_language) + ";\n" + page_scripts();
 }
 
-Status setup_shell(platform::App& app, const std::string& title, const std::string& start_address,
+platform::Status setup_shell(platform::App& app, const std::string& title, const std::string& start_address,
                              const ShellServices& services) {
   register_download_slots(app);
   // The hand-off address only opens the window; everything else keeps the start address.
@@ -34,7 +34,7 @@ Status setup_shell(platform::App& app, const std::string& title, const std::stri
       .init_script_main_frame_only = true,
   };
   if (window_address.size() >= 4 && window_address.starts_with("http")) {
-    if (!address::parse_url(window_address)) return CommandError{"invalid start address: not an absolute address"};
+    if (!address::parse_url(window_address)) return platform::CommandError{"invalid start address: not an absolute address"};
     // Opened as given: normalising would decode the escapes inside the hand-off's query values.
     options.url = window_address;
   } else {
@@ -45,11 +45,11 @@ Status setup_shell(platform::App& app, const std::string& title, const std::stri
   options.init_script = main_init_script(start_address, language);
 
   auto window = app.build_window(options);
-  if (!window) return CommandError{window.error()};
+  if (!window) return window.failure();
 
   if (start_address.starts_with("http")) install_offline_page(*window.value(), shell::window_title(), start_address);
   if (shared_signin_enabled()) return install_signout_watchers(window.value(), start_address);
-  return ok_status();
+  return platform::ok_status();
 }
 
 }  // namespace vemra::shell

@@ -21,8 +21,8 @@ bool label_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-Result<json> from(Status status) {
-  if (!status) return CommandError{status.error()};
+platform::Result<json> from(platform::Status status) {
+  if (!status) return status.failure();
   return json(nullptr);
 }
 
@@ -32,13 +32,13 @@ struct AddressTexts {
   const char* bad_address;
   const char* foreign_host;
 };
-Result<address::ParsedUrl> panel_host_address(const std::string& url, const AddressTexts& texts) {
+platform::Result<address::ParsedUrl> panel_host_address(const std::string& url, const AddressTexts& texts) {
   auto panel = address::parse_url(build::PANEL_URL);
-  if (!panel) return CommandError{texts.no_panel};
+  if (!panel) return platform::CommandError{texts.no_panel};
   auto parsed = address::parse_url(url);
-  if (!parsed) return CommandError{texts.bad_address};
+  if (!parsed) return platform::CommandError{texts.bad_address};
   if (parsed->scheme != "https" || !parsed->host || parsed->host != panel->host)
-    return CommandError{texts.foreign_host};
+    return platform::CommandError{texts.foreign_host};
   return *parsed;
 }
 
@@ -63,14 +63,14 @@ std::string opened_window_init_script(std::string_view serialized_panel_url) {
   return "window.__VM_PANEL_URL=" + script_string(serialized_panel_url) + ";\n" + page_scripts();
 }
 
-Result<json> vemra_window_ctl(platform::Window& window, const std::string& op, std::optional<double> width,
+platform::Result<json> vemra_window_ctl(platform::Window& window, const std::string& op, std::optional<double> width,
                               std::optional<double> height) {
   if (op == "size") {
     platform::Size size{clamp_size(width, 1280, 320, 7680), clamp_size(height, 800, 240, 4320)};
     (void)window.set_fullscreen(false);
     (void)window.unmaximize();
     auto resized = window.set_inner_size(size);
-    if (!resized) return CommandError{resized.error()};
+    if (!resized) return resized.failure();
     (void)window.center();
     return json(nullptr);
   }
@@ -83,15 +83,15 @@ Result<json> vemra_window_ctl(platform::Window& window, const std::string& op, s
   if (op == "frameless") return from(window.set_decorated(false));
   if (op == "maximize") return from(window.maximize());
   if (op == "fullscreen") return from(window.set_fullscreen(true));
-  return CommandError{"vemra_window_ctl: unknown op"};
+  return platform::CommandError{"vemra_window_ctl: unknown op"};
 }
 
-Result<json> vemra_open_window(platform::App& app, const std::string& url, std::optional<double> width,
+platform::Result<json> vemra_open_window(platform::App& app, const std::string& url, std::optional<double> width,
                                std::optional<double> height, const std::optional<std::string>& label,
                                const std::optional<std::string>& title) {
   auto address = panel_host_address(url, {"vemra_open_window: no panel address", "vemra_open_window: bad address",
                                           "vemra_open_window: foreign host refused"});
-  if (!address) return CommandError{address.error()};
+  if (!address) return address.failure();
   const std::string name = window_label(label);
   // Calls run on several task threads; without this, two calls for one label could both miss
   // the window and the later build would fail instead of bringing the first one forward.
@@ -113,20 +113,20 @@ Result<json> vemra_open_window(platform::App& app, const std::string& url, std::
       .focused = true,
       .init_script = opened_window_init_script(panel->serialized),
   });
-  if (!built) return CommandError{built.error()};
+  if (!built) return built.failure();
   (void)built.value()->focus();
   return json(nullptr);
 }
 
-Result<json> vemra_open_app_window(const std::string& url) {
+platform::Result<json> vemra_open_app_window(const std::string& url) {
   auto address =
       panel_host_address(url, {"vemra_open_app_window: no panel address", "bad address", "foreign host refused"});
-  if (!address) return CommandError{address.error()};
+  if (!address) return address.failure();
   auto exe = platform::current_executable();
-  if (!exe) return CommandError{exe.error()};
+  if (!exe) return exe.failure();
   // A second copy of the shell, started plainly and not waited for.
   auto started = platform::start_detached({exe.value().string(), address.value().serialized}, platform::ProcessOptions{});
-  if (!started) return CommandError{started.error()};
+  if (!started) return started.failure();
   return json(nullptr);
 }
 

@@ -37,7 +37,7 @@ namespace {
       },
   };
   try {
-    Result<int> ran = platform::run_gtk_app(std::move(options));
+    platform::Result<int> ran = platform::run_gtk_app(std::move(options));
     if (!ran) platform::fatal(kRunFailed, ran.error());
     std::exit(ran.value());
   } catch (const std::exception& e) {

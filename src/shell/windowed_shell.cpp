@@ -14,15 +14,15 @@ std::filesystem::path shell_module_path(const std::filesystem::path& program) {
   return folder / VEMRA_WINDOWED_SHELL_FILE;
 }
 
-Result<void*> load_shell_module_entry(const char* name) {
+platform::Result<void*> load_shell_module_entry(const char* name) {
   std::error_code ec;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return CommandError{"cannot find the program: " + ec.message()};
+  if (ec) return platform::Failure{"cannot find the program: " + ec.message()};
   std::filesystem::path module = shell_module_path(program);
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return CommandError{::dlerror()};
+  if (!handle) return platform::Failure{::dlerror()};
   void* entry = ::dlsym(handle, name);
-  if (!entry) return CommandError{::dlerror()};
+  if (!entry) return platform::Failure{::dlerror()};
   return entry;
 }
 

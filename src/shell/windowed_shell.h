@@ -23,12 +23,12 @@ inline constexpr const char* kSignoutModeEntry = "vemra_signout_mode_main";
 std::filesystem::path shell_module_path(const std::filesystem::path& program);
 
 // One entry of the module, or the loader's error text.
-Result<void*> load_shell_module_entry(const char* name);
+platform::Result<void*> load_shell_module_entry(const char* name);
 
 template <class Entry>
-Result<Entry> load_shell_module_entry_as(const char* name) {
+platform::Result<Entry> load_shell_module_entry_as(const char* name) {
   auto entry = load_shell_module_entry(name);
-  if (!entry) return CommandError{entry.error()};
+  if (!entry) return entry.failure();
   return reinterpret_cast<Entry>(entry.value());
 }
 

@@ -17,7 +17,7 @@
 namespace vemra::shell {
 namespace {
 
-CommandError rejected(SigninOutcome outcome) { return CommandError{std::string(outcome_word(outcome))}; }
+platform::CommandError rejected(SigninOutcome outcome) { return platform::CommandError{std::string(outcome_word(outcome))}; }
 
 // Waits for a blocking task on the pool; a task that ended without a result is "worker".
 SigninResult on_blocking_pool(std::function<SigninResult()> task) {
@@ -26,14 +26,14 @@ SigninResult on_blocking_pool(std::function<SigninResult()> task) {
   return std::move(*done);
 }
 
-Result<nlohmann::json> answer(const SigninResult& result) {
+platform::Result<nlohmann::json> answer(const SigninResult& result) {
   if (!result) return rejected(result.error());
   return nlohmann::json(result.value());
 }
 
 using Task = SigninResult (*)(const std::filesystem::path&, std::string_view, std::string_view);
 
-Result<nlohmann::json> hand_to_task(platform::Window& window, const std::string& argument, OwnPageTest own_page,
+platform::Result<nlohmann::json> hand_to_task(platform::Window& window, const std::string& argument, OwnPageTest own_page,
                                     Task task) {
   if (!own_page(window)) return rejected(SigninOutcome::No);
   if (!shared_signin_enabled()) return nlohmann::json(false);
@@ -44,7 +44,7 @@ Result<nlohmann::json> hand_to_task(platform::Window& window, const std::string&
 
 }  // namespace
 
-Result<nlohmann::json> vemra_signin_state(platform::Window& window, OwnPageTest own_page) {
+platform::Result<nlohmann::json> vemra_signin_state(platform::Window& window, OwnPageTest own_page) {
   if (!own_page(window)) return rejected(SigninOutcome::No);
   bool signed_in = false;
   if (shared_signin_enabled()) {
@@ -54,11 +54,11 @@ Result<nlohmann::json> vemra_signin_state(platform::Window& window, OwnPageTest 
   return nlohmann::json{{"signed_in", signed_in}};
 }
 
-Result<nlohmann::json> vemra_signin_mint(platform::Window& window, const std::string& access, OwnPageTest own_page) {
+platform::Result<nlohmann::json> vemra_signin_mint(platform::Window& window, const std::string& access, OwnPageTest own_page) {
   return hand_to_task(window, access, own_page, mint_shared_record);
 }
 
-Result<nlohmann::json> vemra_signin_share(platform::Window& window, const std::string& ticket, OwnPageTest own_page) {
+platform::Result<nlohmann::json> vemra_signin_share(platform::Window& window, const std::string& ticket, OwnPageTest own_page) {
   return hand_to_task(window, ticket, own_page, adopt_shared_record);
 }
 
@@ -67,9 +67,9 @@ SigninResult forget_shared_signin() {
   return on_blocking_pool([folder = signin::signin_dir()] { return forget_shared_record(folder); });
 }
 
-Result<nlohmann::json> vemra_signin_forget() { return answer(forget_shared_signin()); }
+platform::Result<nlohmann::json> vemra_signin_forget() { return answer(forget_shared_signin()); }
 
-Result<nlohmann::json> vemra_signin_forget_here(platform::Window& window, OwnPageTest own_page) {
+platform::Result<nlohmann::json> vemra_signin_forget_here(platform::Window& window, OwnPageTest own_page) {
   if (!own_page(window)) return rejected(SigninOutcome::No);
   const SigninResult forgot = forget_shared_signin();
   if (!forgot) return rejected(forgot.error());
@@ -81,26 +81,26 @@ Result<nlohmann::json> vemra_signin_forget_here(platform::Window& window, OwnPag
   return nlohmann::json(forgot.value());
 }
 
-CommandResult run_signin_state(platform::InvokeCall& call, OwnPageTest own_page) {
+platform::CommandResult run_signin_state(platform::InvokeCall& call, OwnPageTest own_page) {
   VEMRA_ARG(window, calling_window(call));
   return vemra_signin_state(*window, own_page);
 }
 
-CommandResult run_signin_mint(platform::InvokeCall& call, OwnPageTest own_page) {
+platform::CommandResult run_signin_mint(platform::InvokeCall& call, OwnPageTest own_page) {
   VEMRA_ARG(window, calling_window(call));
   VEMRA_ARG(access, text_arg(call, "access"));
   return vemra_signin_mint(*window, access, own_page);
 }
 
-CommandResult run_signin_share(platform::InvokeCall& call, OwnPageTest own_page) {
+platform::CommandResult run_signin_share(platform::InvokeCall& call, OwnPageTest own_page) {
   VEMRA_ARG(window, calling_window(call));
   VEMRA_ARG(ticket, text_arg(call, "ticket"));
   return vemra_signin_share(*window, ticket, own_page);
 }
 
-CommandResult run_signin_forget(platform::InvokeCall&) { return vemra_signin_forget(); }
+platform::CommandResult run_signin_forget(platform::InvokeCall&) { return vemra_signin_forget(); }
 
-CommandResult run_signin_forget_here(platform::InvokeCall& call, OwnPageTest own_page) {
+platform::CommandResult run_signin_forget_here(platform::InvokeCall& call, OwnPageTest own_page) {
   VEMRA_ARG(window, calling_window(call));
   return vemra_signin_forget_here(*window, own_page);
 }

@@ -36,7 +36,7 @@ void on_main_window_event(const platform::WindowEvent& event, platform::Window& 
   if (event.kind == platform::WindowEventKind::FocusGained) (void)check_signed_out_elsewhere(window, start_address);
 }
 
-Status install_signout_watchers(const platform::WindowHandle& window, const std::string& start_address) {
+platform::Status install_signout_watchers(const platform::WindowHandle& window, const std::string& start_address) {
   // The handler lives in the window itself, so it holds the window weakly.
   window->on_event([weak = std::weak_ptr<platform::Window>(window), start_address](const platform::WindowEvent& event) {
     if (auto held = weak.lock()) on_main_window_event(event, *held, start_address);
@@ -44,9 +44,9 @@ Status install_signout_watchers(const platform::WindowHandle& window, const std:
   try {
     std::thread(watch_signed_out, window, start_address).detach();
   } catch (const std::system_error& e) {
-    return CommandError{std::string("cannot start the sign-out watcher: ") + e.what()};
+    return platform::CommandError{std::string("cannot start the sign-out watcher: ") + e.what()};
   }
-  return ok_status();
+  return platform::ok_status();
 }
 
 }  // namespace vemra::shell

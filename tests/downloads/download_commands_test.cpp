@@ -40,7 +40,7 @@ class PendingCall {
     call.args = std::move(args);
     call.window = std::move(window);
     call.app = &app;
-    call.responder = platform::Responder([state = state_](CommandResult result) {
+    call.responder = platform::Responder([state = state_](platform::CommandResult result) {
       std::lock_guard lock(state->mutex);
       state->answer.emplace(std::move(result));
       state->done.notify_all();
@@ -48,7 +48,7 @@ class PendingCall {
     EXPECT_TRUE(shell::dispatch_command(call));
   }
   // The answer, when it came within about `limit`.
-  std::optional<CommandResult> answer(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  std::optional<platform::CommandResult> answer(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     std::unique_lock lock(state_->mutex);
     state_->done.wait_for(lock, limit, [&] { return state_->answer.has_value(); });
     return state_->answer;
@@ -58,7 +58,7 @@ class PendingCall {
   struct State {
     std::mutex mutex;
     std::condition_variable done;
-    std::optional<CommandResult> answer;
+    std::optional<platform::CommandResult> answer;
   };
   std::shared_ptr<State> state_;
 };

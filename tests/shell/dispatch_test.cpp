@@ -25,17 +25,17 @@ class Dispatch : public ::testing::Test {
   }
 
   // Sends one call through the whole dispatch and waits for its answer.
-  CommandResult call(const std::string& command, json args = json::object(), WindowHandle window = nullptr,
+  platform::CommandResult call(const std::string& command, json args = json::object(), WindowHandle window = nullptr,
                      CallOrigin origin = {false, build::PANEL_URL}) {
     std::mutex mutex;
     std::condition_variable cv;
-    std::optional<CommandResult> answer;
+    std::optional<platform::CommandResult> answer;
     InvokeCall c;
     c.command = command;
     c.args = std::move(args);
     c.window = window ? window : main_;
     c.origin = std::move(origin);
-    c.responder = Responder([&](CommandResult r) {
+    c.responder = Responder([&](platform::CommandResult r) {
       std::lock_guard lock(mutex);
       answer.emplace(std::move(r));
       cv.notify_all();

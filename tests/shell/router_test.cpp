@@ -20,15 +20,15 @@ using platform::memory::MemoryWindow;
 struct Answer {
   std::mutex mutex;
   std::condition_variable cv;
-  std::vector<CommandResult> results;
+  std::vector<platform::CommandResult> results;
   platform::Responder responder() {
-    return platform::Responder([this](CommandResult r) {
+    return platform::Responder([this](platform::CommandResult r) {
       std::lock_guard lock(mutex);
       results.push_back(std::move(r));
       cv.notify_all();
     });
   }
-  CommandResult wait() {
+  platform::CommandResult wait() {
     std::unique_lock lock(mutex);
     cv.wait(lock, [this] { return !results.empty(); });
     return results.front();

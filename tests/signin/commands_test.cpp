@@ -43,10 +43,10 @@ class SigninCommands : public testing::Test {
     c.window = std::move(from);
     return c;
   }
-  static CommandResult row(const std::string& command, platform::InvokeCall c) {
+  static platform::CommandResult row(const std::string& command, platform::InvokeCall c) {
     for (const CommandRow& r : command_table())
       if (r.name == command) return r.run(c);
-    return CommandError{"no row"};
+    return platform::CommandError{"no row"};
   }
 };
 
@@ -181,9 +181,9 @@ TEST_F(SigninCommands, RouterAnswersTheTaskOnceWithTheWordAsText) {
   ASSERT_EQ(holder.read_line(), "held");
   std::mutex m;
   std::condition_variable cv;
-  std::vector<CommandResult> answers;
+  std::vector<platform::CommandResult> answers;
   auto c = call("vemra_signin_forget", nullptr);
-  c.responder = platform::Responder([&](CommandResult r) {
+  c.responder = platform::Responder([&](platform::CommandResult r) {
     std::lock_guard lock(m);
     answers.push_back(std::move(r));
     cv.notify_all();
