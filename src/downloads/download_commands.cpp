@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/os.h"
-#include "src/shell/command_args.h"
+#include "src/commands/command_args.h"
 #include "src/downloads/download_slots.h"
 #include "src/downloads/sibrel_install.h"
 #include "src/downloads/update_install.h"
@@ -22,8 +22,8 @@ template <class Slot, platform::CommandResult (*Begin)(Slot&, const std::filesys
                                              std::optional<std::uint64_t>)>
 platform::CommandResult run_begin(platform::InvokeCall& call) {
   VEMRA_ARG(slot, slot_arg<Slot>(call));
-  VEMRA_ARG(filename, text_arg(call, "filename"));
-  VEMRA_ARG(total, optional_count_arg(call, "total"));
+  VEMRA_ARG(filename, commands::text_arg(call, "filename"));
+  VEMRA_ARG(total, commands::optional_count_arg(call, "total"));
   return Begin(*slot, platform::temp_dir(), filename, total);
 }
 
@@ -70,7 +70,7 @@ platform::CommandResult run_sibrel_begin(platform::InvokeCall& call) { return ru
 
 platform::CommandResult run_update_chunk(platform::InvokeCall& call) {
   VEMRA_ARG(slot, slot_arg<UpdateSlot>(call));
-  VEMRA_ARG(data, text_arg(call, "data"));
+  VEMRA_ARG(data, commands::text_arg(call, "data"));
   platform::App* app = call.app;
   return vemra_update_chunk(*slot, data, [app](std::string_view event, const nlohmann::ordered_json& payload) {
     return app->emit(event, payload);
@@ -79,7 +79,7 @@ platform::CommandResult run_update_chunk(platform::InvokeCall& call) {
 
 platform::CommandResult run_sibrel_chunk(platform::InvokeCall& call) {
   VEMRA_ARG(slot, slot_arg<SibrelSlot>(call));
-  VEMRA_ARG(data, text_arg(call, "data"));
+  VEMRA_ARG(data, commands::text_arg(call, "data"));
   return vemra_sibrel_chunk(*slot, data);
 }
 
@@ -101,7 +101,7 @@ platform::CommandResult run_update_install(platform::InvokeCall& call) {
 
 platform::CommandResult run_sibrel_install(platform::InvokeCall& call) {
   VEMRA_ARG(slot, slot_arg<SibrelSlot>(call));
-  VEMRA_ARG(kind, optional_text_arg(call, "kind"));
+  VEMRA_ARG(kind, commands::optional_text_arg(call, "kind"));
   // The router runs this on the blocking pool: the wait holds no worker and not the event loop.
   return vemra_sibrel_install(*slot, kind.value_or(""));
 }

@@ -6,7 +6,7 @@
 #include "src/programs/installed_programs.h"
 #include "src/programs/program_launch.h"
 #include "src/programs/remote_desktop.h"
-#include "src/shell/command_args.h"
+#include "src/commands/command_args.h"
 #include "vemra/build_config.h"
 
 namespace vemra::shell {
@@ -21,7 +21,7 @@ platform::CommandResult run_sibrel_installed(platform::InvokeCall& /*call*/) {
 }
 
 platform::CommandResult run_sibrel_launch(platform::InvokeCall& call) {
-  VEMRA_ARG(path, text_arg(call, "path"));
+  VEMRA_ARG(path, commands::text_arg(call, "path"));
   return programs::vemra_sibrel_launch(path);
 }
 
@@ -30,7 +30,7 @@ platform::CommandResult run_rd_info(platform::InvokeCall& /*call*/) { return pro
 platform::CommandResult run_rd_start(platform::InvokeCall& /*call*/) { return programs::vemra_rd_start(build::PANEL_URL); }
 
 platform::CommandResult run_rd_set_password(platform::InvokeCall& call) {
-  VEMRA_ARG(password, text_arg(call, "password"));
+  VEMRA_ARG(password, commands::text_arg(call, "password"));
   return programs::vemra_rd_set_password(build::PANEL_URL, password);
 }
 

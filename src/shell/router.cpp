@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "platform/runtime.h"
-#include "src/shell/command_args.h"
 #include "src/downloads/download_commands.h"
 #include "src/programs/program_commands.h"
 #include "src/shell/gate_commands.h"
@@ -14,53 +13,18 @@
 namespace vemra::shell {
 namespace {
 
-// A handler taking the calling window and no page arguments.
-template <platform::Result<nlohmann::json> (*Handler)(platform::Window&)>
-platform::CommandResult with_window(platform::InvokeCall& call) {
-  VEMRA_ARG(window, calling_window(call));
-  return Handler(*window);
-}
-
-platform::CommandResult run_window_ctl(platform::InvokeCall& call) {
-  VEMRA_ARG(window, calling_window(call));
-  VEMRA_ARG(op, text_arg(call, "op"));
-  VEMRA_ARG(width, optional_number_arg(call, "width"));
-  VEMRA_ARG(height, optional_number_arg(call, "height"));
-  return vemra_window_ctl(*window, op, width, height);
-}
-
-platform::CommandResult run_open_window(platform::InvokeCall& call) {
-  VEMRA_ARG(url, text_arg(call, "url"));
-  VEMRA_ARG(width, optional_number_arg(call, "width"));
-  VEMRA_ARG(height, optional_number_arg(call, "height"));
-  VEMRA_ARG(label, optional_text_arg(call, "label"));
-  VEMRA_ARG(title, optional_text_arg(call, "title"));
-  return vemra_open_window(*call.app, url, width, height, label, title);
-}
-
-platform::CommandResult run_open_app_window(platform::InvokeCall& call) {
-  VEMRA_ARG(url, text_arg(call, "url"));
-  return vemra_open_app_window(url);
-}
-
-// A sign-in arm, handed the own-page test of the shell core.
-template <platform::CommandResult (*Arm)(platform::InvokeCall&, OwnPageTest)>
-platform::CommandResult with_own_page(platform::InvokeCall& call) {
-  return Arm(call, is_own_page);
-}
-
 constexpr CommandRow kCommands[] = {
-    {"vemra_gate_open", Runs::AtOnce, with_window<vemra_gate_open>},
-    {"vemra_gate_show", Runs::AtOnce, with_window<vemra_gate_show>},
-    {"vemra_app_ready", Runs::AtOnce, with_window<vemra_app_ready>},
+    {"vemra_gate_open", Runs::AtOnce, run_gate_open},
+    {"vemra_gate_show", Runs::AtOnce, run_gate_show},
+    {"vemra_app_ready", Runs::AtOnce, run_app_ready},
     {"vemra_window_ctl", Runs::Task, run_window_ctl},
     {"vemra_open_window", Runs::Task, run_open_window},
     {"vemra_open_app_window", Runs::AtOnce, run_open_app_window},
-    {"vemra_signin_state", Runs::AtOnce, with_own_page<run_signin_state>},
-    {"vemra_signin_share", Runs::Task, with_own_page<run_signin_share>},
-    {"vemra_signin_mint", Runs::Task, with_own_page<run_signin_mint>},
+    {"vemra_signin_state", Runs::AtOnce, run_signin_state},
+    {"vemra_signin_share", Runs::Task, run_signin_share},
+    {"vemra_signin_mint", Runs::Task, run_signin_mint},
     {"vemra_signin_forget", Runs::Task, run_signin_forget},
-    {"vemra_signin_forget_here", Runs::Task, with_own_page<run_signin_forget_here>},
+    {"vemra_signin_forget_here", Runs::Task, run_signin_forget_here},
     {"vemra_update_begin", Runs::AtOnce, run_update_begin},
     {"vemra_update_chunk", Runs::AtOnce, run_update_chunk},
     {"vemra_update_install", Runs::AtOnce, run_update_install},

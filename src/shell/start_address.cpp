@@ -4,6 +4,7 @@
 
 #include "platform/os.h"
 #include "address/address_reader.h"
+#include "src/commands/panel_host.h"
 
 namespace vemra::shell {
 
@@ -13,8 +14,7 @@ std::string choose_start_address(const std::vector<std::string>& args, std::stri
   auto candidate = address::parse_url(args[1]);
   auto own = address::parse_url(panel_url);
   if (!candidate || !own) return panel;
-  if (candidate->scheme != "https" || !candidate->host || candidate->host != own->host) return panel;
-  return args[1];
+  return commands::is_on_panel_host(*candidate, *own) ? args[1] : panel;
 }
 
 std::string window_title_for(std::uint16_t language_id) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/app.h"
+#include "platform/invoke.h"
 
 namespace vemra::shell {
 
@@ -25,5 +26,10 @@ platform::Result<nlohmann::json> vemra_open_window(platform::App& app, const std
                                          std::optional<double> height, const std::optional<std::string>& label,
                                          const std::optional<std::string>& title);
 platform::Result<nlohmann::json> vemra_open_app_window(const std::string& url);
+
+// Router arms: read the context and the page arguments in the table's order, then run the command.
+platform::CommandResult run_window_ctl(platform::InvokeCall& call);
+platform::CommandResult run_open_window(platform::InvokeCall& call);
+platform::CommandResult run_open_app_window(platform::InvokeCall& call);
 
 }  // namespace vemra::shell

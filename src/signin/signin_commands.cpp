@@ -4,11 +4,11 @@
 #include <string>
 
 #include "platform/runtime.h"
-#include "address/address_reader.h"
 #include "shared-signin/context.h"
 #include "shared-signin/state_folder.h"
 #include "shared-signin/vault.h"
-#include "src/shell/command_args.h"
+#include "src/commands/command_args.h"
+#include "src/commands/panel_host.h"
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_log.h"
 #include "src/signin/signin_switch.h"
@@ -33,9 +33,9 @@ platform::Result<nlohmann::json> answer(const SigninResult& result) {
 
 using Task = SigninResult (*)(const std::filesystem::path&, std::string_view, std::string_view);
 
-platform::Result<nlohmann::json> hand_to_task(platform::Window& window, const std::string& argument, OwnPageTest own_page,
+platform::Result<nlohmann::json> hand_to_task(platform::Window& window, const std::string& argument,
                                     Task task) {
-  if (!own_page(window)) return rejected(SigninOutcome::No);
+  if (!commands::is_own_page(window)) return rejected(SigninOutcome::No);
   if (!shared_signin_enabled()) return nlohmann::json(false);
   return answer(on_blocking_pool([folder = signin::signin_dir(), argument, task] {
     return task(folder, argument, build::PLATFORM_ORIGIN);
@@ -44,8 +44,8 @@ platform::Result<nlohmann::json> hand_to_task(platform::Window& window, const st
 
 }  // namespace
 
-platform::Result<nlohmann::json> vemra_signin_state(platform::Window& window, OwnPageTest own_page) {
-  if (!own_page(window)) return rejected(SigninOutcome::No);
+platform::Result<nlohmann::json> vemra_signin_state(platform::Window& window) {
+  if (!commands::is_own_page(window)) return rejected(SigninOutcome::No);
   bool signed_in = false;
   if (shared_signin_enabled()) {
     const auto loaded = signin::load_shared_record(signin::SigninContext{.state_folder = signin::signin_dir()});
@@ -54,12 +54,12 @@ platform::Result<nlohmann::json> vemra_signin_state(platform::Window& window, Ow
   return nlohmann::json{{"signed_in", signed_in}};
 }
 
-platform::Result<nlohmann::json> vemra_signin_mint(platform::Window& window, const std::string& access, OwnPageTest own_page) {
-  return hand_to_task(window, access, own_page, mint_shared_record);
+platform::Result<nlohmann::json> vemra_signin_mint(platform::Window& window, const std::string& access) {
+  return hand_to_task(window, access, mint_shared_record);
 }
 
-platform::Result<nlohmann::json> vemra_signin_share(platform::Window& window, const std::string& ticket, OwnPageTest own_page) {
-  return hand_to_task(window, ticket, own_page, adopt_shared_record);
+platform::Result<nlohmann::json> vemra_signin_share(platform::Window& window, const std::string& ticket) {
+  return hand_to_task(window, ticket, adopt_shared_record);
 }
 
 SigninResult forget_shared_signin() {
@@ -69,40 +69,40 @@ SigninResult forget_shared_signin() {
 
 platform::Result<nlohmann::json> vemra_signin_forget() { return answer(forget_shared_signin()); }
 
-platform::Result<nlohmann::json> vemra_signin_forget_here(platform::Window& window, OwnPageTest own_page) {
-  if (!own_page(window)) return rejected(SigninOutcome::No);
+platform::Result<nlohmann::json> vemra_signin_forget_here(platform::Window& window) {
+  if (!commands::is_own_page(window)) return rejected(SigninOutcome::No);
   const SigninResult forgot = forget_shared_signin();
   if (!forgot) return rejected(forgot.error());
   // Marked as acted on before the window is reset, so this program's watchers leave it be.
   last_seen_signed_out_at().exchange(signin::read_signed_out_at(signin::signin_dir()));
   signin_log("forget: this app clears its cookies now");
   (void)window.clear_browsing_data();
-  if (address::parse_url(build::PANEL_URL)) (void)window.navigate(build::PANEL_URL);
+  if (commands::panel_address()) (void)window.navigate(build::PANEL_URL);
   return nlohmann::json(forgot.value());
 }
 
-platform::CommandResult run_signin_state(platform::InvokeCall& call, OwnPageTest own_page) {
-  VEMRA_ARG(window, calling_window(call));
-  return vemra_signin_state(*window, own_page);
+platform::CommandResult run_signin_state(platform::InvokeCall& call) {
+  VEMRA_ARG(window, commands::calling_window(call));
+  return vemra_signin_state(*window);
 }
 
-platform::CommandResult run_signin_mint(platform::InvokeCall& call, OwnPageTest own_page) {
-  VEMRA_ARG(window, calling_window(call));
-  VEMRA_ARG(access, text_arg(call, "access"));
-  return vemra_signin_mint(*window, access, own_page);
+platform::CommandResult run_signin_mint(platform::InvokeCall& call) {
+  VEMRA_ARG(window, commands::calling_window(call));
+  VEMRA_ARG(access, commands::text_arg(call, "access"));
+  return vemra_signin_mint(*window, access);
 }
 
-platform::CommandResult run_signin_share(platform::InvokeCall& call, OwnPageTest own_page) {
-  VEMRA_ARG(window, calling_window(call));
-  VEMRA_ARG(ticket, text_arg(call, "ticket"));
-  return vemra_signin_share(*window, ticket, own_page);
+platform::CommandResult run_signin_share(platform::InvokeCall& call) {
+  VEMRA_ARG(window, commands::calling_window(call));
+  VEMRA_ARG(ticket, commands::text_arg(call, "ticket"));
+  return vemra_signin_share(*window, ticket);
 }
 
 platform::CommandResult run_signin_forget(platform::InvokeCall&) { return vemra_signin_forget(); }
 
-platform::CommandResult run_signin_forget_here(platform::InvokeCall& call, OwnPageTest own_page) {
-  VEMRA_ARG(window, calling_window(call));
-  return vemra_signin_forget_here(*window, own_page);
+platform::CommandResult run_signin_forget_here(platform::InvokeCall& call) {
+  VEMRA_ARG(window, commands::calling_window(call));
+  return vemra_signin_forget_here(*window);
 }
 
 }  // namespace vemra::shell

@@ -1,7 +1,7 @@
 #include "src/speech/speech_commands.h"
 
 #include "platform/process.h"
-#include "src/shell/command_args.h"
+#include "src/commands/command_args.h"
 #include "src/speech/speech_text.h"
 
 namespace vemra::speech {
@@ -62,9 +62,9 @@ platform::CommandResult run_tts_available(platform::InvokeCall&) {
 }
 
 platform::CommandResult run_tts_speak(platform::InvokeCall& call) {
-  VEMRA_ARG(text, text_arg(call, "text"));
-  VEMRA_ARG(lang, optional_text_arg(call, "lang"));
-  VEMRA_ARG(rate, rate_arg(call, "rate"));
+  VEMRA_ARG(text, commands::text_arg(call, "text"));
+  VEMRA_ARG(lang, commands::optional_text_arg(call, "lang"));
+  VEMRA_ARG(rate, commands::rate_arg(call, "rate"));
   return speech::tts_speak(text, lang, rate);
 }
 

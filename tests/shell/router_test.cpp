@@ -4,7 +4,8 @@
 #include <mutex>
 
 #include "platform/memory/memory_app.h"
-#include "src/shell/command_args.h"
+#include "src/commands/command_args.h"
+#include "src/commands/panel_host.h"
 #include "src/shell/gate_commands.h"
 #include "src/shell/router.h"
 #include "vemra/build_config.h"
@@ -44,11 +45,11 @@ platform::InvokeCall make_call(std::string command, json args = json::object()) 
 
 TEST(CommandArgs, ReadsAndRefusesAsPromised) {
   auto call = make_call("tts_speak", {{"text", "hi"}, {"lang", nullptr}, {"rate", 1.5}, {"n", 3}});
-  EXPECT_EQ(text_arg(call, "text").value(), "hi");
-  EXPECT_FALSE(optional_text_arg(call, "lang").value().has_value());
-  EXPECT_FALSE(optional_text_arg(call, "absent").value().has_value());
-  EXPECT_FLOAT_EQ(*rate_arg(call, "rate").value(), 1.5f);
-  EXPECT_EQ(*optional_count_arg(call, "n").value(), 3u);
+  EXPECT_EQ(commands::text_arg(call, "text").value(), "hi");
+  EXPECT_FALSE(commands::optional_text_arg(call, "lang").value().has_value());
+  EXPECT_FALSE(commands::optional_text_arg(call, "absent").value().has_value());
+  EXPECT_FLOAT_EQ(*commands::rate_arg(call, "rate").value(), 1.5f);
+  EXPECT_EQ(*commands::optional_count_arg(call, "n").value(), 3u);
 
   struct Refusal {
     json args;
@@ -72,33 +73,33 @@ TEST(CommandArgs, ReadsAndRefusesAsPromised) {
     auto c = make_call("tts_speak", r.args);
     std::string error;
     switch (r.reader) {
-      case 0: error = text_arg(c, r.key).error(); break;
-      case 1: error = optional_text_arg(c, r.key).error(); break;
-      case 2: error = optional_count_arg(c, r.key).error(); break;
-      case 3: error = rate_arg(c, r.key).error(); break;
-      default: error = optional_number_arg(c, r.key).error(); break;
+      case 0: error = commands::text_arg(c, r.key).error(); break;
+      case 1: error = commands::optional_text_arg(c, r.key).error(); break;
+      case 2: error = commands::optional_count_arg(c, r.key).error(); break;
+      case 3: error = commands::rate_arg(c, r.key).error(); break;
+      default: error = commands::optional_number_arg(c, r.key).error(); break;
     }
     EXPECT_EQ(error, r.error) << r.args.dump();
   }
   auto count = make_call("vemra_update_begin", {{"total", nullptr}});
-  EXPECT_FALSE(optional_count_arg(count, "total").value().has_value());
-  EXPECT_EQ(*optional_count_arg(make_call("x", {{"total", 0}}), "total").value(), 0u);
+  EXPECT_FALSE(commands::optional_count_arg(count, "total").value().has_value());
+  EXPECT_EQ(*commands::optional_count_arg(make_call("x", {{"total", 0}}), "total").value(), 0u);
 
   auto bytes = make_call("vemra_update_chunk", json());
   bytes.body = "raw";
-  EXPECT_EQ(text_arg(bytes, "data").error(),
+  EXPECT_EQ(commands::text_arg(bytes, "data").error(),
             "command vemra_update_chunk expected the argument `data` but the page sent raw bytes");
-  EXPECT_FALSE(optional_text_arg(bytes, "kind"));
+  EXPECT_FALSE(commands::optional_text_arg(bytes, "kind"));
 }
 
 TEST(CommandArgs, CallingWindowMustBeTheSoleWebView) {
   auto call = make_call("vemra_app_ready");
-  EXPECT_FALSE(calling_window(call));
+  EXPECT_FALSE(commands::calling_window(call));
   MemoryApp app(context::build_app_context(context::embedded_assets()));
   call.window = app.build_window({.label = "main", .url = "https://x/"}).value();
-  EXPECT_TRUE(calling_window(call));
+  EXPECT_TRUE(commands::calling_window(call));
   call.sole_webview = false;
-  EXPECT_EQ(calling_window(call).error(), "command vemra_app_ready needs the calling web view to be its window's only one");
+  EXPECT_EQ(commands::calling_window(call).error(), "command vemra_app_ready needs the calling web view to be its window's only one");
 }
 
 TEST(Router, AnswersOnlyExactNames) {
@@ -134,7 +135,7 @@ TEST(Router, GateCommandsFollowTheOwnPage) {
     MemoryApp app(context::build_app_context(context::embedded_assets()));
     auto window = app.build_window({.label = c.label, .url = c.url, .visible = false}).value();
     auto memory = app.memory_window(c.label);
-    EXPECT_EQ(is_own_page(*window), c.own) << c.label << " " << c.url;
+    EXPECT_EQ(commands::is_own_page(*window), c.own) << c.label << " " << c.url;
     for (const char* command : {"vemra_app_ready", "vemra_gate_open", "vemra_gate_show"}) {
       Answer answer;
       auto call = make_call(command);

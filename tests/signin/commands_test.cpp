@@ -7,7 +7,6 @@
 
 #include "platform/memory/memory_app.h"
 #include "shared-signin/state_folder.h"
-#include "src/shell/gate_commands.h"
 #include "src/shell/router.h"
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_commands.h"
@@ -105,7 +104,7 @@ TEST_F(SigninCommands, OwnPageMeansMainWindowOnThePanelHostOverHttps) {
   };
   signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", "0");
   for (const auto& [w, own] : windows) {
-    const auto answer = vemra_signin_state(*w, is_own_page);
+    const auto answer = vemra_signin_state(*w);
     ASSERT_EQ(answer.ok(), own) << w->snapshot().url;
     if (own) {
       EXPECT_EQ(answer.value().dump(), R"({"signed_in":false})");
@@ -119,8 +118,8 @@ TEST_F(SigninCommands, SwitchedOffTheyAnswerFalseAndTouchNothing) {
   signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", " 0 ");
   const auto main = window();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(vemra_signin_mint(*main, "token-of-the-page", is_own_page).value(), json(false));
-  EXPECT_EQ(vemra_signin_share(*main, "ticket-of-the-page", is_own_page).value(), json(false));
+  EXPECT_EQ(vemra_signin_mint(*main, "token-of-the-page").value(), json(false));
+  EXPECT_EQ(vemra_signin_share(*main, "ticket-of-the-page").value(), json(false));
   EXPECT_EQ(vemra_signin_forget().value(), json(false));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(std::filesystem::exists(folder));
@@ -132,7 +131,7 @@ TEST_F(SigninCommands, ForgetHereSwitchedOffStillResetsTheWindow) {
   last_seen_signed_out_at() = 5;
   const auto main = window();
   testing::internal::CaptureStderr();
-  const auto answer = vemra_signin_forget_here(*main, is_own_page);
+  const auto answer = vemra_signin_forget_here(*main);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[vemra-signin] forget: this app clears its cookies now\n");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer.value(), json(false));
@@ -150,8 +149,8 @@ TEST_F(SigninCommands, BlankTokenOrTicketTakesNoLock) {
   ASSERT_EQ(holder.read_line(), "held");
   testing::internal::CaptureStderr();
   const auto started = std::chrono::steady_clock::now();
-  const auto mint = vemra_signin_mint(*main, " \t\n", is_own_page);
-  const auto share = vemra_signin_share(*main, "", is_own_page);
+  const auto mint = vemra_signin_mint(*main, " \t\n");
+  const auto share = vemra_signin_share(*main, "");
   const auto waited = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[vemra-signin] mint: bad-token\n[vemra-signin] adopt: bad-ticket\n");
   EXPECT_EQ(mint.error(), "bad-token");
@@ -164,10 +163,10 @@ TEST_F(SigninCommands, HeldLockMakesEveryChangeBusy) {
   signin_test::Helper holder({"hold-forever", folder.string()});
   ASSERT_EQ(holder.read_line(), "held");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(vemra_signin_mint(*main, "a-token-of-the-page", is_own_page).error(), "busy");
-  EXPECT_EQ(vemra_signin_share(*main, "a-ticket-of-the-page", is_own_page).error(), "busy");
+  EXPECT_EQ(vemra_signin_mint(*main, "a-token-of-the-page").error(), "busy");
+  EXPECT_EQ(vemra_signin_share(*main, "a-ticket-of-the-page").error(), "busy");
   EXPECT_EQ(vemra_signin_forget().error(), "busy");
-  EXPECT_EQ(vemra_signin_forget_here(*main, is_own_page).error(), "busy");
+  EXPECT_EQ(vemra_signin_forget_here(*main).error(), "busy");
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(log,
             "[vemra-signin] mint: busy\n[vemra-signin] adopt: busy\n[vemra-signin] forget: busy\n"

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_app.h"
-#include "src/shell/gate_commands.h"
 #include "src/signin/signin_commands.h"
 #include "src/signin/signin_tasks.h"
 #include "src/signin/startup_handoff.h"
@@ -28,7 +27,7 @@ TEST(NoVault, EveryChangeOfTheRecordIsNoVault) {
   EXPECT_EQ(startup_signin_handoff("https://app.vemra.test/x", server.origin()), "https://app.vemra.test/x");
   const auto main = std::make_shared<platform::memory::MemoryWindow>(
       "main", platform::WindowOptions{.label = "main", .url = "https://app.vemra.test/x"});
-  EXPECT_EQ(vemra_signin_state(*main, is_own_page).value().dump(), R"({"signed_in":false})");
+  EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":false})");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[vemra-signin] mint: no-vault\n[vemra-signin] adopt: no-vault\n[vemra-signin] forget: no-vault\n"
             "[vemra-signin] start: own sign-in (no-vault)\n");

@@ -8,7 +8,6 @@
 #include "shared-signin/state_folder.h"
 #include "shared-signin/url.h"
 #include "shared-signin/vault.h"
-#include "src/shell/gate_commands.h"
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_commands.h"
 #include "src/signin/signin_tasks.h"
@@ -193,18 +192,18 @@ TEST_F(SigninTasks, LockHeldLongerThanTheWaitIsBusy) {
 TEST_F(SigninTasks, StateCommandReadsTheRecordWithoutTheLock) {
   const auto main = std::make_shared<platform::memory::MemoryWindow>(
       "main", platform::WindowOptions{.label = "main", .url = "https://app.vemra.test/x"});
-  EXPECT_EQ(vemra_signin_state(*main, is_own_page).value().dump(), R"({"signed_in":false})");
+  EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":false})");
   store(kUser, kStored);
   signin_test::Helper holder({"hold-forever", folder.string()});
   ASSERT_EQ(holder.read_line(), "held");
-  EXPECT_EQ(vemra_signin_state(*main, is_own_page).value().dump(), R"({"signed_in":true})");
+  EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":true})");
   {
     signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", "0");
-    EXPECT_EQ(vemra_signin_state(*main, is_own_page).value().dump(), R"({"signed_in":false})");
+    EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":false})");
   }
   // A corrupt record reads as none and is not an error.
   ASSERT_TRUE(signin::store_shared_record(vault, R"({"v":2,"user_id":"u","refresh_token":"x"})"));
-  EXPECT_EQ(vemra_signin_state(*main, is_own_page).value().dump(), R"({"signed_in":false})");
+  EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":false})");
 }
 
 class Handoff : public SigninTasks {

@@ -8,7 +8,7 @@
 
 #include "platform/invoke.h"
 
-namespace vemra::shell {
+namespace vemra::commands {
 
 platform::Result<std::string> text_arg(const platform::InvokeCall& call, const char* key);
 platform::Result<std::optional<std::string>> optional_text_arg(const platform::InvokeCall& call, const char* key);
@@ -25,4 +25,4 @@ platform::Result<std::optional<float>> rate_arg(const platform::InvokeCall& call
 // The window whose own web view made the call.
 platform::Result<platform::WindowHandle> calling_window(const platform::InvokeCall& call);
 
-}  // namespace vemra::shell
+}  // namespace vemra::commands

@@ -1,8 +1,8 @@
-#include "src/shell/command_args.h"
+#include "src/commands/command_args.h"
 
 #include <cmath>
 
-namespace vemra::shell {
+namespace vemra::commands {
 namespace {
 
 using nlohmann::json;
@@ -77,4 +77,4 @@ platform::Result<platform::WindowHandle> calling_window(const platform::InvokeCa
   return call.window;
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::commands
