@@ -15,8 +15,7 @@
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/local_scheme.h"
 
-namespace vemra::platform {
-namespace gtk {
+namespace vemra::platform::gtk {
 
 class GtkAppImpl : public App {
  public:
@@ -272,13 +271,11 @@ int GtkAppImpl::run() {
   return exit_code_;
 }
 
-}  // namespace gtk
-
 Result<int> run_gtk_app(GtkAppOptions options) {
-  auto app = std::make_unique<gtk::GtkAppImpl>(std::move(options));
+  auto app = std::make_unique<GtkAppImpl>(std::move(options));
   Status status = app->init();
   if (!status) return status.failure();
   return app->run();
 }
 
-}  // namespace vemra::platform
+}  // namespace vemra::platform::gtk

@@ -12,7 +12,7 @@
 
 #include "private_folder.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 constexpr const char* kLockName = "device.lock";
@@ -104,4 +104,4 @@ void release_device_lock(DeviceLock& lock) {
   ::unlinkat(opened.value().fd(), kLockName, 0);
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -4,7 +4,7 @@
 #include "shared-signin/clock.h"
 #include "text.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 std::uint64_t now_unix_ms() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -82,4 +82,4 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 }  // namespace text
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

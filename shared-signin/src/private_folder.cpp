@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 FolderHandle::~FolderHandle() {
   if (fd_ >= 0) ::close(fd_);
@@ -36,4 +36,4 @@ Expected<FolderHandle, std::string> open_private_folder(const std::filesystem::p
   return handle;
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -8,7 +8,7 @@
 
 #include "shared-signin/expected.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 class FolderHandle {
  public:
@@ -29,4 +29,4 @@ enum class FolderMode { OpenOnly, Create };
 // is the operating system's text, or why an existing folder was refused.
 Expected<FolderHandle, std::string> open_private_folder(const std::filesystem::path& folder, FolderMode mode);
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

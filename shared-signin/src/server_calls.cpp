@@ -4,7 +4,7 @@
 
 #include <curl/curl.h>
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -224,4 +224,4 @@ void logout_everywhere(SigninClient& client, std::string_view refresh_token) {
                            .read_body = false});
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -12,7 +12,7 @@
 #include "private_folder.h"
 #include "text.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 const char* env_value(const char* name) {
@@ -121,4 +121,4 @@ void write_signed_out_at(const std::filesystem::path& folder, std::int64_t stamp
   ::close(fd);
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -2,7 +2,7 @@
 
 #include "text.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 std::string percent_encode(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -44,4 +44,4 @@ std::string handoff_url(std::string_view ticket, std::string_view next, std::str
          "&next=" + percent_encode(next);
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

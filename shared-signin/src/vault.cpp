@@ -5,7 +5,7 @@
 #include "text.h"
 #include "vemra/build_config.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 // One schema for every program of the maker, named after the shared service id.
@@ -126,4 +126,4 @@ Expected<std::monostate, VaultFailure> delete_shared_record(const SigninContext&
   return std::monostate{};
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -9,7 +9,7 @@
 #define VEMRA_BASE64_SSSE3 1
 #endif
 
-namespace vemra {
+namespace vemra::downloads {
 
 namespace {
 
@@ -211,4 +211,4 @@ platform::Result<std::vector<std::uint8_t>> decode_base64(std::string_view text)
 }
 
 
-}  // namespace vemra
+}  // namespace vemra::downloads

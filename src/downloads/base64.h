@@ -9,7 +9,7 @@
 
 #include "platform/result.h"
 
-namespace vemra {
+namespace vemra::downloads {
 
 // Standard-alphabet base64 without required padding: blanks (tab, LF, CR, space) are skipped,
 // the first '=' ends the input, left-over bits are dropped; any other byte is "bad base64".
@@ -21,4 +21,4 @@ std::size_t decoded_capacity(std::size_t text_size);
 // none for bad base64.
 std::optional<std::size_t> decode_base64_into(std::string_view text, std::uint8_t* bytes);
 
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -8,7 +8,7 @@
 #include "src/downloads/sibrel_install.h"
 #include "src/downloads/update_install.h"
 
-namespace vemra::shell {
+namespace vemra::downloads {
 namespace {
 
 template <class Slot>
@@ -106,4 +106,4 @@ platform::CommandResult run_sibrel_install(platform::InvokeCall& call) {
   return vemra_sibrel_install(*slot, kind.value_or(""));
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::downloads

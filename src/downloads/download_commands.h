@@ -4,7 +4,7 @@
 #include "platform/app.h"
 #include "platform/invoke.h"
 
-namespace vemra::shell {
+namespace vemra::downloads {
 
 // Registers the two download slots, the self-update slot first, each only once.
 void register_download_slots(platform::App& app);
@@ -17,4 +17,4 @@ platform::CommandResult run_sibrel_chunk(platform::InvokeCall& call);
 platform::CommandResult run_sibrel_cancel(platform::InvokeCall& call);
 platform::CommandResult run_sibrel_install(platform::InvokeCall& call);
 
-}  // namespace vemra::shell
+}  // namespace vemra::downloads

@@ -11,7 +11,7 @@
 #include "src/downloads/base64.h"
 #include "src/downloads/installer_name.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace fs = std::filesystem;
 
 // --- the slot lock ---------------------------------------------------------------------------
@@ -223,4 +223,4 @@ platform::CommandResult vemra_sibrel_cancel(SibrelSlot& slot) {
   return nlohmann::json(nullptr);
 }
 
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -18,7 +18,7 @@
 #include "platform/result.h"
 #include "src/downloads/update_progress.h"
 
-namespace vemra {
+namespace vemra::downloads {
 
 // A slot's folder, opened once by begin and kept open: the download's file is made and written
 // relative to it, so a folder swapped for a link after begin is never written through.
@@ -116,4 +116,4 @@ platform::CommandResult vemra_update_chunk(UpdateSlot& slot, std::string_view da
 platform::CommandResult vemra_sibrel_chunk(SibrelSlot& slot, std::string_view data);
 platform::CommandResult vemra_sibrel_cancel(SibrelSlot& slot);
 
-}  // namespace vemra
+}  // namespace vemra::downloads

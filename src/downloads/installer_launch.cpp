@@ -1,6 +1,6 @@
 #include "src/downloads/installer_launch.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace {
 
 std::string lowered_ascii(std::string text) {
@@ -76,4 +76,4 @@ std::string windows_command_line(const std::vector<std::string>& argv) {
   return line;
 }
 
-}  // namespace vemra
+}  // namespace vemra::downloads

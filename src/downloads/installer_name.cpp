@@ -1,6 +1,6 @@
 #include "src/downloads/installer_name.h"
 
-namespace vemra {
+namespace vemra::downloads {
 
 namespace {
 
@@ -33,4 +33,4 @@ platform::Result<std::string> check_installer_name(std::string_view filename) {
   return platform::CommandError{"unsupported installer kind"};
 }
 
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -14,7 +14,7 @@
 #include "platform/windows_start.h"
 #include "src/downloads/installer_launch.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace fs = std::filesystem;
 namespace {
 
@@ -103,4 +103,4 @@ platform::CommandResult vemra_sibrel_install(SibrelSlot& slot, std::string_view 
   return run_installer(run.value(), kind, slot);
 }
 
-}  // namespace vemra
+}  // namespace vemra::downloads

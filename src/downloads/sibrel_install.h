@@ -7,7 +7,7 @@
 #include "platform/result.h"
 #include "src/downloads/download_slots.h"
 
-namespace vemra {
+namespace vemra::downloads {
 
 // A taken add-on download: its file, moved out of the slot's way into a folder of its own run,
 // so a begin of the same name while the installer runs never touches it.
@@ -30,4 +30,4 @@ platform::CommandResult run_installer(const InstallRun& run, std::string_view ki
 // Both of the above in one blocking call.
 platform::CommandResult vemra_sibrel_install(SibrelSlot& slot, std::string_view kind);
 
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -8,7 +8,7 @@
 #include "platform/process.h"
 #include "src/downloads/installer_launch.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace fs = std::filesystem;
 
 void exit_after_update(const UpdateExit& exit) {
@@ -50,4 +50,4 @@ platform::CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit&
   return nlohmann::json(path_text(file));
 }
 
-}  // namespace vemra
+}  // namespace vemra::downloads

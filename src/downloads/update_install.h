@@ -7,7 +7,7 @@
 #include "platform/result.h"
 #include "src/downloads/download_slots.h"
 
-namespace vemra {
+namespace vemra::downloads {
 
 struct UpdateExit {
   // Asks the application to exit with `code` (App::exit); false when it cannot be delivered.
@@ -28,4 +28,4 @@ platform::CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit&
 // clean-up and ends the process at once with code 0.
 void exit_after_update(const UpdateExit& exit);
 
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -3,7 +3,7 @@
 
 #include "platform/invoke.h"
 
-namespace vemra::shell {
+namespace vemra::programs {
 
 platform::CommandResult run_sibrel_installed(platform::InvokeCall& call);
 platform::CommandResult run_sibrel_launch(platform::InvokeCall& call);
@@ -12,4 +12,4 @@ platform::CommandResult run_rd_start(platform::InvokeCall& call);
 platform::CommandResult run_rd_set_password(platform::InvokeCall& call);
 platform::CommandResult run_rd_new_password(platform::InvokeCall& call);
 
-}  // namespace vemra::shell
+}  // namespace vemra::programs

@@ -19,9 +19,9 @@ std::string main_init_script(std::string_view start_address, std::string_view bo
 
 platform::Status setup_shell(platform::App& app, const std::string& title, const std::string& start_address,
                              const ShellServices& services) {
-  register_download_slots(app);
+  downloads::register_download_slots(app);
   // The hand-off address only opens the window; everything else keeps the start address.
-  const std::string window_address = startup_signin_handoff(start_address);
+  const std::string window_address = signin::startup_signin_handoff(start_address);
 
   platform::WindowOptions options{
       .label = "main",
@@ -48,7 +48,7 @@ platform::Status setup_shell(platform::App& app, const std::string& title, const
   if (!window) return window.failure();
 
   if (start_address.starts_with("http")) install_offline_page(*window.value(), shell::window_title(), start_address);
-  if (shared_signin_enabled()) return install_signout_watchers(window.value(), start_address);
+  if (signin::shared_signin_enabled()) return signin::install_signout_watchers(window.value(), start_address);
   return platform::ok_status();
 }
 

@@ -28,7 +28,7 @@ namespace {
   std::string start_address = choose_start_address(args, build::PANEL_URL);
   std::string title = window_title();
 
-  platform::GtkAppOptions options{
+  platform::gtk::GtkAppOptions options{
       .context = std::move(app_context),
       .invoke_key = platform::make_invoke_key(),
       .invoke_handler = dispatch_command,
@@ -37,7 +37,7 @@ namespace {
       },
   };
   try {
-    platform::Result<int> ran = platform::run_gtk_app(std::move(options));
+    platform::Result<int> ran = platform::gtk::run_gtk_app(std::move(options));
     if (!ran) platform::fatal(kRunFailed, ran.error());
     std::exit(ran.value());
   } catch (const std::exception& e) {
@@ -54,5 +54,5 @@ extern "C" [[gnu::visibility("default")]] void vemra_windowed_shell_main(vemra::
 }
 
 extern "C" [[gnu::visibility("default")]] int vemra_signout_mode_main() {
-  return vemra::shell::signout_mode(stdout, stderr);
+  return vemra::signin::signout_mode(stdout, stderr);
 }

@@ -14,7 +14,7 @@
 #include "src/signin/signin_switch.h"
 #include "src/signin/signin_tasks.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 namespace {
 
 platform::CommandError rejected(SigninOutcome outcome) { return platform::CommandError{std::string(outcome_word(outcome))}; }
@@ -22,7 +22,7 @@ platform::CommandError rejected(SigninOutcome outcome) { return platform::Comman
 // Waits for a blocking task on the pool; a task that ended without a result is "worker".
 SigninResult on_blocking_pool(std::function<SigninResult()> task) {
   auto done = platform::Runtime::instance().block_on<SigninResult>(std::move(task));
-  if (!done) return signin::fail(SigninOutcome::Worker);
+  if (!done) return shared_signin::fail(SigninOutcome::Worker);
   return std::move(*done);
 }
 
@@ -37,7 +37,7 @@ platform::Result<nlohmann::json> hand_to_task(platform::Window& window, const st
                                     Task task) {
   if (!commands::is_own_page(window)) return rejected(SigninOutcome::No);
   if (!shared_signin_enabled()) return nlohmann::json(false);
-  return answer(on_blocking_pool([folder = signin::signin_dir(), argument, task] {
+  return answer(on_blocking_pool([folder = shared_signin::signin_dir(), argument, task] {
     return task(folder, argument, build::PLATFORM_ORIGIN);
   }));
 }
@@ -48,7 +48,7 @@ platform::Result<nlohmann::json> vemra_signin_state(platform::Window& window) {
   if (!commands::is_own_page(window)) return rejected(SigninOutcome::No);
   bool signed_in = false;
   if (shared_signin_enabled()) {
-    const auto loaded = signin::load_shared_record(signin::SigninContext{.state_folder = signin::signin_dir()});
+    const auto loaded = shared_signin::load_shared_record(shared_signin::SigninContext{.state_folder = shared_signin::signin_dir()});
     signed_in = loaded.ok() && loaded.value().has_value();
   }
   return nlohmann::json{{"signed_in", signed_in}};
@@ -64,7 +64,7 @@ platform::Result<nlohmann::json> vemra_signin_share(platform::Window& window, co
 
 SigninResult forget_shared_signin() {
   if (!shared_signin_enabled()) return false;
-  return on_blocking_pool([folder = signin::signin_dir()] { return forget_shared_record(folder); });
+  return on_blocking_pool([folder = shared_signin::signin_dir()] { return forget_shared_record(folder); });
 }
 
 platform::Result<nlohmann::json> vemra_signin_forget() { return answer(forget_shared_signin()); }
@@ -74,7 +74,7 @@ platform::Result<nlohmann::json> vemra_signin_forget_here(platform::Window& wind
   const SigninResult forgot = forget_shared_signin();
   if (!forgot) return rejected(forgot.error());
   // Marked as acted on before the window is reset, so this program's watchers leave it be.
-  last_seen_signed_out_at().exchange(signin::read_signed_out_at(signin::signin_dir()));
+  last_seen_signed_out_at().exchange(shared_signin::read_signed_out_at(shared_signin::signin_dir()));
   signin_log("forget: this app clears its cookies now");
   (void)window.clear_browsing_data();
   if (commands::panel_address()) (void)window.navigate(build::PANEL_URL);
@@ -105,4 +105,4 @@ platform::CommandResult run_signin_forget_here(platform::InvokeCall& call) {
   return vemra_signin_forget_here(*window);
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -4,7 +4,7 @@
 
 #include "src/signin/white_space.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 bool shared_signin_on_for(std::optional<std::string_view> value) {
   if (!value) return true;
@@ -17,4 +17,4 @@ bool shared_signin_enabled() {
   return shared_signin_on_for(value ? std::optional<std::string_view>(value) : std::nullopt);
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -9,10 +9,10 @@
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_log.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 bool check_signed_out_elsewhere(platform::Window& window, const std::string& start_address) {
-  const std::int64_t stamp = signin::read_signed_out_at(signin::signin_dir());
+  const std::int64_t stamp = shared_signin::read_signed_out_at(shared_signin::signin_dir());
   // Two separate atomic steps: a thread and a focus check may both act on one stamp, which
   // only resets the window twice.
   if (stamp > last_seen_signed_out_at().load()) {
@@ -49,4 +49,4 @@ platform::Status install_signout_watchers(const platform::WindowHandle& window, 
   return platform::ok_status();
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -3,7 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 std::optional<std::string_view> trim_white_space(std::string_view text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -22,4 +22,4 @@ std::optional<std::string_view> trim_white_space(std::string_view text) {
   return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

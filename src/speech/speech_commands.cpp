@@ -51,23 +51,20 @@ platform::Result<nlohmann::json> tts_stop() {
   return nlohmann::json(nullptr);
 }
 
-}  // namespace vemra::speech
-
-namespace vemra::shell {
 
 platform::CommandResult run_tts_available(platform::InvokeCall&) {
   // Only the event-loop thread runs this command, so the probe needs no lock.
-  static speech::SpeechProbe probe;
-  return speech::tts_available(probe);
+  static SpeechProbe probe;
+  return tts_available(probe);
 }
 
 platform::CommandResult run_tts_speak(platform::InvokeCall& call) {
   VEMRA_ARG(text, commands::text_arg(call, "text"));
   VEMRA_ARG(lang, commands::optional_text_arg(call, "lang"));
   VEMRA_ARG(rate, commands::rate_arg(call, "rate"));
-  return speech::tts_speak(text, lang, rate);
+  return tts_speak(text, lang, rate);
 }
 
-platform::CommandResult run_tts_stop(platform::InvokeCall&) { return speech::tts_stop(); }
+platform::CommandResult run_tts_stop(platform::InvokeCall&) { return tts_stop(); }
 
-}  // namespace vemra::shell
+}  // namespace vemra::speech

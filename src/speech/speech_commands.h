@@ -31,13 +31,10 @@ platform::Result<nlohmann::json> tts_speak(const std::string& text, const std::o
 // Cancels all speech where there is a backend; always null.
 platform::Result<nlohmann::json> tts_stop();
 
-}  // namespace vemra::speech
-
-namespace vemra::shell {
 
 // The router's arms; tts_available uses the process-wide probe.
 platform::CommandResult run_tts_available(platform::InvokeCall& call);
 platform::CommandResult run_tts_speak(platform::InvokeCall& call);
 platform::CommandResult run_tts_stop(platform::InvokeCall& call);
 
-}  // namespace vemra::shell
+}  // namespace vemra::speech

@@ -16,7 +16,7 @@
 #include "src/shell/router.h"
 #include "vemra/build_config.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,7 +25,7 @@ using platform::memory::MemoryApp;
 
 std::unique_ptr<MemoryApp> make_app() {
   auto app = std::make_unique<MemoryApp>(context::build_app_context(context::embedded_assets()));
-  shell::register_download_slots(*app);
+  register_download_slots(*app);
   return app;
 }
 
@@ -115,7 +115,7 @@ class UpdateExit : public ::testing::Test {
   void SetUp() override {
     stream_update(*app, temp);
     platform::InvokeCall call = update_install_call(*app);
-    ASSERT_TRUE(shell::run_update_install(call).ok());
+    ASSERT_TRUE(run_update_install(call).ok());
   }
   StandIns standins;
   TestFolder temp;
@@ -135,4 +135,4 @@ TEST_F(UpdateExit, LeavesATornDownApplicationAlone) {
 }
 
 }  // namespace
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -14,7 +14,7 @@
 #include "src/downloads/sibrel_install.h"
 #include "src/downloads/update_install.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace {
 
 namespace fs = std::filesystem;
@@ -332,4 +332,4 @@ TEST(PathText, KeepsUtf8AndReplacesTheRest) {
 }
 
 }  // namespace
-}  // namespace vemra
+}  // namespace vemra::downloads

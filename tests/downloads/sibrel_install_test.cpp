@@ -10,7 +10,7 @@
 
 #include "downloads/standins.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace {
 
 namespace fs = std::filesystem;
@@ -206,4 +206,4 @@ TEST_F(SibrelInstallTest, AnInstallerThatCannotStartKeepsItsFile) {
 }
 
 }  // namespace
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -9,7 +9,7 @@
 #include "support.h"
 #include "vemra/build_config.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 using signin_test::CannedReply;
 using signin_test::LocalServer;
 

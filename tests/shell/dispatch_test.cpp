@@ -120,7 +120,7 @@ TEST_F(Dispatch, PathFacility) {
 TEST_F(Dispatch, DownloadCommandsReachTheirSlots) {
   EXPECT_EQ(call("vemra_update_begin", {{"filename", "a.exe"}}).error(),
             "state not managed for field `slot` on command vemra_update_begin");
-  shell::register_download_slots(app_);
+  downloads::register_download_slots(app_);
   EXPECT_EQ(call("vemra_update_begin", {{"filename", "a.exe"}, {"total", -1}}).error(),
             "invalid argument `total` for command vemra_update_begin: expected a non-negative whole number or null");
   auto path = call("vemra_update_begin", {{"filename", "Vemra Test Setup.exe"}, {"total", 2}});

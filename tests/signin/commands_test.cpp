@@ -14,8 +14,11 @@
 #include "support.h"
 #include "vemra/build_config.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 namespace {
+
+using shell::CommandRow;
+using shell::Runs;
 
 using nlohmann::json;
 using platform::memory::MemoryWindow;
@@ -43,7 +46,7 @@ class SigninCommands : public testing::Test {
     return c;
   }
   static platform::CommandResult row(const std::string& command, platform::InvokeCall c) {
-    for (const CommandRow& r : command_table())
+    for (const CommandRow& r : shell::command_table())
       if (r.name == command) return r.run(c);
     return platform::CommandError{"no row"};
   }
@@ -56,9 +59,9 @@ TEST_F(SigninCommands, RowsRunAsTheTableSays) {
                                                {"vemra_signin_forget", Runs::Task},
                                                {"vemra_signin_forget_here", Runs::Task}};
   for (const auto& [name, runs] : rows) {
-    const auto found = std::find_if(command_table().begin(), command_table().end(),
+    const auto found = std::find_if(shell::command_table().begin(), shell::command_table().end(),
                                     [&](const CommandRow& r) { return r.name == name; });
-    ASSERT_NE(found, command_table().end()) << name;
+    ASSERT_NE(found, shell::command_table().end()) << name;
     EXPECT_EQ(found->runs, runs) << name;
   }
 }
@@ -127,7 +130,7 @@ TEST_F(SigninCommands, SwitchedOffTheyAnswerFalseAndTouchNothing) {
 
 TEST_F(SigninCommands, ForgetHereSwitchedOffStillResetsTheWindow) {
   signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", "0");
-  signin::write_signed_out_at(folder, 777);
+  shared_signin::write_signed_out_at(folder, 777);
   last_seen_signed_out_at() = 5;
   const auto main = window();
   testing::internal::CaptureStderr();
@@ -188,7 +191,7 @@ TEST_F(SigninCommands, RouterAnswersTheTaskOnceWithTheWordAsText) {
     cv.notify_all();
   });
   testing::internal::CaptureStderr();
-  ASSERT_TRUE(dispatch_command(c));  // returns at once; the task answers later
+  ASSERT_TRUE(shell::dispatch_command(c));  // returns at once; the task answers later
   std::unique_lock lock(m);
   ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return !answers.empty(); }));
   lock.unlock();
@@ -206,7 +209,7 @@ TEST_F(Watchers, NewerStampResetsTheWindowOnce) {
   const auto main = window("main", "https://app.vemra.test/api/sso/session?ticket=t&next=%2F");
   EXPECT_TRUE(check_signed_out_elsewhere(*main, kStart));  // no stamp file: nothing happens
   EXPECT_EQ(main->snapshot().cleared, 0);
-  signin::write_signed_out_at(folder, 1000);
+  shared_signin::write_signed_out_at(folder, 1000);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(check_signed_out_elsewhere(*main, kStart));
   EXPECT_TRUE(check_signed_out_elsewhere(*main, kStart));
@@ -222,7 +225,7 @@ TEST_F(Watchers, EqualOrOlderStampsNeverTrigger) {
   last_seen_signed_out_at() = 500;
   const auto main = window();
   for (const std::int64_t stamp : {500, 499, -1}) {
-    signin::write_signed_out_at(folder, stamp);
+    shared_signin::write_signed_out_at(folder, stamp);
     EXPECT_TRUE(check_signed_out_elsewhere(*main, kStart));
   }
   EXPECT_EQ(main->snapshot().cleared, 0);
@@ -235,7 +238,7 @@ TEST_F(Watchers, GoneOrUnnavigableWindowEndsTheWatch) {
   EXPECT_FALSE(check_signed_out_elsewhere(*closed, kStart));
   const auto stuck = window();
   stuck->fail("navigate", "the web view refused");
-  signin::write_signed_out_at(folder, 10);
+  shared_signin::write_signed_out_at(folder, 10);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(check_signed_out_elsewhere(*stuck, kStart));
   (void)testing::internal::GetCapturedStderr();
@@ -245,7 +248,7 @@ TEST_F(Watchers, GoneOrUnnavigableWindowEndsTheWatch) {
 TEST_F(Watchers, FocusGainChecksAndOtherEventsDoNot) {
   const auto main = window();
   ASSERT_TRUE(install_signout_watchers(main, kStart));
-  signin::write_signed_out_at(folder, 20);
+  shared_signin::write_signed_out_at(folder, 20);
   main->emit_event(platform::WindowEventKind::FocusLost);
   EXPECT_EQ(main->snapshot().cleared, 0);
   testing::internal::CaptureStderr();
@@ -263,7 +266,7 @@ TEST_F(Watchers, ThreadActsOnAStampWrittenByAnotherProgram) {
   const auto main = window();
   ASSERT_TRUE(install_signout_watchers(main, kStart));
   testing::internal::CaptureStderr();
-  signin::write_signed_out_at(folder, 30);
+  shared_signin::write_signed_out_at(folder, 30);
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (main->snapshot().cleared == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(50ms);
@@ -275,4 +278,4 @@ TEST_F(Watchers, ThreadActsOnAStampWrittenByAnotherProgram) {
 }
 
 }  // namespace
-}  // namespace vemra::shell
+}  // namespace vemra::signin

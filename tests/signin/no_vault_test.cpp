@@ -7,7 +7,7 @@
 #include "src/signin/startup_handoff.h"
 #include "support.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 namespace {
 
 TEST(NoVault, EveryChangeOfTheRecordIsNoVault) {
@@ -36,4 +36,4 @@ TEST(NoVault, EveryChangeOfTheRecordIsNoVault) {
 }
 
 }  // namespace
-}  // namespace vemra::shell
+}  // namespace vemra::signin

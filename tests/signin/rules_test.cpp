@@ -10,7 +10,7 @@
 #include "src/signin/white_space.h"
 #include "support.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 namespace {
 
 TEST(SigninSwitch, OffOnlyForATrimmedZero) {
@@ -57,9 +57,9 @@ TEST(SigninOutcome, WordsAndServerFailures) {
       {SigninOutcome::No, "no"},
   };
   for (const auto& [outcome, word] : words) EXPECT_EQ(outcome_word(outcome), word);
-  EXPECT_EQ(net_error_outcome(signin::NetError::Rejected), SigninOutcome::Refused);
-  EXPECT_EQ(net_error_outcome(signin::NetError::Unavailable), SigninOutcome::Unavailable);
-  EXPECT_EQ(net_error_outcome(signin::NetError::BadReply), SigninOutcome::BadReply);
+  EXPECT_EQ(net_error_outcome(shared_signin::NetError::Rejected), SigninOutcome::Refused);
+  EXPECT_EQ(net_error_outcome(shared_signin::NetError::Unavailable), SigninOutcome::Unavailable);
+  EXPECT_EQ(net_error_outcome(shared_signin::NetError::BadReply), SigninOutcome::BadReply);
 }
 
 TEST(CommandLineModes, OptionsAreWholeExactArguments) {
@@ -95,4 +95,4 @@ TEST(CommandLineModes, OptionsAreWholeExactArguments) {
 }
 
 }  // namespace
-}  // namespace vemra::shell
+}  // namespace vemra::signin

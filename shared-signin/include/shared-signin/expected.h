@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 template <class E>
 struct Unexpected {
@@ -36,4 +36,4 @@ class [[nodiscard]] Expected {
   std::variant<T, E> v_;
 };
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

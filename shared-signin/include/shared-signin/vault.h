@@ -13,7 +13,7 @@
 #include "shared-signin/expected.h"
 #include "shared-signin/record.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 // (service, user): SIGNIN_VAULT_SERVICE and "shared".
 std::pair<std::string, std::string> vault_entry_ids();
@@ -39,4 +39,4 @@ Expected<std::monostate, VaultFailure> store_shared_record(const SigninContext& 
 // A missing entry counts as deleted.
 Expected<std::monostate, VaultFailure> delete_shared_record(const SigninContext& context);
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin
