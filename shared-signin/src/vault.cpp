@@ -95,7 +95,7 @@ Expected<std::optional<SharedRecord>, VaultFailure> load_shared_record(const Sig
   gsize length = 0;
   const gchar* bytes = secret_value_get(value.p, &length);
   const std::string_view secret(bytes ? bytes : "", bytes ? length : 0);
-  if (!text::valid_utf8(secret)) return fail(VaultFailure("the stored value is not valid text"));
+  if (!valid_utf8(secret)) return fail(VaultFailure("the stored value is not valid text"));
   return parse_shared_record(secret);
 }
 

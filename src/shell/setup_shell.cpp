@@ -5,7 +5,7 @@
 #include "src/shell/offline_page.h"
 #include "src/shell/page_scripts.h"
 #include "src/shell/script_string.h"
-#include "src/shell/start_address.h"
+#include "src/shell/window_title.h"
 #include "src/signin/signin_switch.h"
 #include "src/signin/signout_watchers.h"
 #include "src/signin/startup_handoff.h"
@@ -47,7 +47,7 @@ platform::Status setup_shell(platform::App& app, const std::string& title, const
   auto window = app.build_window(options);
   if (!window) return window.failure();
 
-  if (start_address.starts_with("http")) install_offline_page(*window.value(), shell::window_title(), start_address);
+  if (start_address.starts_with("http")) install_offline_page(*window.value(), window_title(), start_address);
   if (signin::shared_signin_enabled()) return signin::install_signout_watchers(window.value(), start_address);
   return platform::ok_status();
 }

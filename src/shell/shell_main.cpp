@@ -12,7 +12,8 @@
 
 #include "context/app_context.h"
 #include "platform/fatal.h"
-#include "src/shell/windowed_shell.h"
+#include "src/shell/module_loader.h"
+#include "src/shell/shell_module.h"
 #include "src/signin/command_line_modes.h"
 
 namespace vemra::shell {

@@ -1,18 +1,6 @@
-#include <chrono>
-#include <cstdint>
-
-#include "shared-signin/clock.h"
 #include "text.h"
 
 namespace vemra::shared_signin {
-
-std::uint64_t now_unix_ms() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
-  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
-}
-
-namespace text {
 namespace {
 
 // One code point starting at bytes[at]; its length in `size`, 0 when invalid.
@@ -81,5 +69,4 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-}  // namespace text
 }  // namespace vemra::shared_signin

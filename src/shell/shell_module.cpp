@@ -1,4 +1,5 @@
-// The shell module's entries: start-up from the web engine's switches on, and the sign-out mode.
+// The shell module itself: its two entries, start-up from the web engine's switches on and the
+// sign-out mode.
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -12,7 +13,9 @@
 #include "src/shell/setup_shell.h"
 #include "src/shell/shell_services.h"
 #include "src/shell/start_address.h"
-#include "src/shell/windowed_shell.h"
+#include "src/shell/webkit_switches.h"
+#include "src/shell/window_title.h"
+#include "src/shell/shell_module.h"
 #include "src/signin/command_line_modes.h"
 #include "vemra/build_config.h"
 

@@ -1,4 +1,4 @@
-#include "src/shell/windowed_shell.h"
+#include "src/shell/module_loader.h"
 
 #include <dlfcn.h>
 
