@@ -11,29 +11,10 @@
 namespace vemra::programs {
 namespace fs = std::filesystem;
 
-namespace {
-
-#ifdef _WIN32
-constexpr bool kNativePrograms = false;
-#else
-// Programs of this system carry no ".exe": an executable file or an AppImage is one too.
-constexpr bool kNativePrograms = true;
-#endif
-
-bool is_native_program(const fs::directory_entry& entry, const std::string& lowered_name) {
-  if (lowered_name.ends_with(".appimage")) return true;
-  std::error_code ec;
-  fs::file_status status = entry.status(ec);
-  return !ec && fs::is_regular_file(status) && (status.permissions() & (fs::perms::owner_exec | fs::perms::group_exec |
-                                                                        fs::perms::others_exec)) != fs::perms::none;
-}
-
-}  // namespace
-
 bool find_program_exe(const fs::directory_entry& entry) {
   std::string name = unicode_lower(entry.path().filename().string());
   if (name.starts_with("unins")) return false;
-  return name.ends_with(".exe") || (kNativePrograms && is_native_program(entry, name));
+  return name.ends_with(".exe") || is_native_program(entry, name);
 }
 
 platform::Result<std::vector<fs::path>> folder_programs(const fs::path& folder) {

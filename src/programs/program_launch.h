@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace vemra::programs {
 // Linux also an executable regular file or a ".appimage" name; never a name that begins with
 // "unins" (unins000.exe, uninstall.exe). For ".exe" only the name is looked at.
 bool find_program_exe(const std::filesystem::directory_entry& entry);
+// The platform's own programs that carry no ".exe" (`lowered_name` is the entry's name lowered).
+bool is_native_program(const std::filesystem::directory_entry& entry, const std::string& lowered_name);
 
 // The folder's programs sorted by their full paths on the exact characters (Tool.exe before
 // app.exe), or the OS error text when the folder cannot be listed.

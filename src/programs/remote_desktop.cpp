@@ -130,19 +130,6 @@ ElevatedStart powershell_elevated_start(const std::string& command) {
   return {.argv = {"powershell", "-NoProfile", "-NonInteractive", "-Command", command}, .wait = true};
 }
 
-ElevatedStart rd_elevated_start(const fs::path& engine, const std::vector<std::string>& options, bool wait) {
-#ifdef _WIN32
-  (void)wait;
-  return powershell_elevated_start(options.size() == 2 ? rd_set_password_command(engine, options[1])
-                                                       : rd_start_command(engine));
-#else
-  // pkexec takes the program and its arguments as they are: there is no command text to quote.
-  std::vector<std::string> argv = {"pkexec", engine.string()};
-  argv.insert(argv.end(), options.begin(), options.end());
-  return {.argv = std::move(argv), .wait = wait};
-#endif
-}
-
 platform::CommandResult run_elevated(const ElevatedStart& start) {
   if (start.wait) {
     auto code = platform::run_and_wait(start.argv, {.no_console = true});

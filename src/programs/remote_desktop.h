@@ -21,18 +21,15 @@ bool is_rd_app(std::string_view panel_url);
 // An environment variable as text, or none when unset.
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 
-#ifdef _WIN32
-inline constexpr std::string_view kProgramSuffix = ".exe";
-#else
-inline constexpr std::string_view kProgramSuffix = "";
-#endif
+// What the platform's program files end with: ".exe" on Windows, nothing on Linux.
+std::string_view program_suffix();
 
 // Where the engine may be, in order: "engine/vemraremotedesktop" beside the running program,
 // then for ProgramFiles and ProgramW6432 (when set) "VemraRemoteDesktop/VemraRemoteDesktop" and
 // "VemraRemoteDesktop/vemraremotedesktop" below them; each name followed by `suffix`.
 std::vector<std::filesystem::path> rd_engine_candidates(const std::optional<std::filesystem::path>& own_program,
                                                         const EnvLookup& env,
-                                                        std::string_view suffix = kProgramSuffix);
+                                                        std::string_view suffix = program_suffix());
 
 // The first candidate that exists (links followed) and is not a folder.
 std::optional<std::filesystem::path> find_rd_engine(const std::vector<std::filesystem::path>& candidates);
