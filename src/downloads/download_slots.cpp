@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/os_error.h"
+#include "src/commands/unicode_text.h"
 #include "src/downloads/base64.h"
 #include "src/downloads/installer_name.h"
 
@@ -63,33 +64,7 @@ std::vector<fs::path> SibrelSlot::take_kept() {
 
 // --- paths ------------------------------------------------------------------------------------
 
-std::string path_text(const fs::path& path) {
-  const std::string& raw = path.native();
-  std::string text;
-  text.reserve(raw.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(raw.data());
-  std::size_t n = raw.size();
-  for (std::size_t i = 0; i < n;) {
-    unsigned char c = s[i];
-    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool valid = length > 0 && i + length <= n;
-    for (std::size_t k = 1; valid && k < length; ++k) valid = (s[i + k] & 0xC0) == 0x80;
-    if (valid && length > 1) {
-      std::uint32_t cp = c & (0x7F >> length);
-      for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-      constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-      valid = cp >= kMin[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-    }
-    if (valid) {
-      text.append(raw, i, length);
-      i += length;
-    } else {
-      text += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return text;
-}
+std::string path_text(const fs::path& path) { return commands::lossy_utf8(path.native()); }
 
 // --- begin, chunk, cancel ---------------------------------------------------------------------
 

@@ -102,7 +102,7 @@ inline constexpr const char* kSibrelFolder = "vemra-sibrel";
 // Sends an event to every page; answers whether the shell accepted it.
 using EventEmitter = std::function<bool(std::string_view event, const nlohmann::ordered_json& payload)>;
 
-// A path as UTF-8 text for the page; bytes that are not UTF-8 become U+FFFD.
+// A path as UTF-8 text for the page; each ill-formed sequence becomes U+FFFD.
 std::string path_text(const std::filesystem::path& path);
 
 // The page commands on the slots. `temp_root` is the OS temporary folder in the shell.

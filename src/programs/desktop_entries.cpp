@@ -13,7 +13,8 @@
 #include <string>
 #include <utility>
 
-#include "src/programs/program_text.h"
+#include "src/commands/unicode_text.h"
+#include "src/programs/maker_name.h"
 
 namespace vemra::programs {
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/process.h"
-#include "src/programs/program_text.h"
+#include "src/commands/unicode_text.h"
 
 namespace vemra::programs {
 
@@ -70,11 +70,11 @@ nlohmann::json fill_app_location(nlohmann::json app) {
 }
 
 nlohmann::json read_installed_output(std::string_view output) {
-  std::string text = lossy_utf8(output);
+  std::string text = commands::lossy_utf8(output);
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   std::string_view rest = text;
   while (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
-  nlohmann::json value = nlohmann::json::parse(trim_white_space(rest), nullptr, false);
+  nlohmann::json value = nlohmann::json::parse(commands::trim_white_space(rest), nullptr, false);
   nlohmann::json list = nlohmann::json::array();
   if (value.is_array()) {
     for (nlohmann::json& app : value) list.push_back(fill_app_location(std::move(app)));

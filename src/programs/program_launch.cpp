@@ -6,13 +6,14 @@
 
 #include "platform/os_error.h"
 #include "platform/process.h"
-#include "src/programs/program_text.h"
+#include "src/commands/unicode_text.h"
+#include "src/programs/maker_name.h"
 
 namespace vemra::programs {
 namespace fs = std::filesystem;
 
 bool find_program_exe(const fs::directory_entry& entry) {
-  std::string name = unicode_lower(entry.path().filename().string());
+  std::string name = commands::unicode_lower(entry.path().filename().string());
   if (name.starts_with("unins")) return false;
   return name.ends_with(".exe") || is_native_program(entry, name);
 }

@@ -6,7 +6,7 @@
 
 #include "platform/os.h"
 #include "platform/process.h"
-#include "src/programs/program_text.h"
+#include "src/commands/unicode_text.h"
 
 namespace vemra::programs {
 namespace fs = std::filesystem;
@@ -22,8 +22,6 @@ std::optional<std::string> process_env(const char* name) {
   return std::string(value);
 }
 
-bool valid_utf8(std::string_view text) { return lossy_utf8(text) == text; }
-
 }  // namespace
 
 bool is_rd_app(std::string_view panel_url) { return panel_url.find("app/remote-desktop") != std::string_view::npos; }
@@ -37,7 +35,7 @@ std::vector<fs::path> rd_engine_candidates(const std::optional<fs::path>& own_pr
   }
   for (const char* variable : {"ProgramFiles", "ProgramW6432"}) {
     std::optional<std::string> folder = env(variable);
-    if (!folder || !valid_utf8(*folder)) continue;
+    if (!folder || !commands::is_valid_utf8(*folder)) continue;
     candidates.push_back(fs::path(*folder) / "VemraRemoteDesktop" / ("VemraRemoteDesktop" + exe));
     candidates.push_back(fs::path(*folder) / "VemraRemoteDesktop" / ("vemraremotedesktop" + exe));
   }
@@ -63,7 +61,7 @@ platform::Result<std::string> run_rd_engine(const fs::path& engine, const std::s
                                                                .stderr_mode = platform::Output::capture,
                                                                .no_console = true});
   if (!ran) return ran.failure();
-  return trim_white_space(lossy_utf8(ran.value().stdout_text));
+  return std::string(commands::trim_white_space(commands::lossy_utf8(ran.value().stdout_text)));
 }
 
 nlohmann::json read_rd_info(std::string_view output) {
@@ -72,7 +70,7 @@ nlohmann::json read_rd_info(std::string_view output) {
     std::size_t end = std::min(output.find('\n', start), output.size());
     std::string_view line = output.substr(start, end - start);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    std::string text = trim_white_space(line, true);
+    std::string_view text = commands::trim_leading_white_space(line);
     if (text.starts_with('{')) {
       info_line = std::string(line);
       break;

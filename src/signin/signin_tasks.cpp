@@ -9,7 +9,7 @@
 #include "shared-signin/sign_out.h"
 #include "shared-signin/vault.h"
 #include "src/signin/signin_log.h"
-#include "src/signin/white_space.h"
+#include "src/commands/unicode_text.h"
 
 namespace vemra::signin {
 namespace {
@@ -20,11 +20,6 @@ shared_signin::SigninContext task_context(const std::filesystem::path& folder, s
   return shared_signin::SigninContext{.state_folder = folder,
                                .lock_wait = std::chrono::seconds(3),
                                .client = shared_signin::signin_http_client(std::string(origin))};
-}
-
-bool blank(std::string_view text) {
-  const auto trimmed = trim_white_space(text);
-  return trimmed && trimmed->empty();
 }
 
 // The session's user id and refresh token as the new shared record.
@@ -66,7 +61,7 @@ SigninResult mint_shared_record(const std::filesystem::path& folder, std::string
                                 std::string_view origin) {
   constexpr std::string_view kTask = "mint: ";
   auto context = task_context(folder, origin);
-  if (blank(access)) return refuse_blank(kTask, SigninOutcome::BadToken);
+  if (commands::is_blank(access)) return refuse_blank(kTask, SigninOutcome::BadToken);
   return under_lock(context, kTask, [&]() -> SigninResult {
     // The page's token goes out exactly as given; only the blank test trims it.
     auto ticket = shared_signin::mint_ticket(context.client, access);
@@ -79,7 +74,7 @@ SigninResult adopt_shared_record(const std::filesystem::path& folder, std::strin
                                  std::string_view origin) {
   constexpr std::string_view kTask = "adopt: ";
   auto context = task_context(folder, origin);
-  if (blank(ticket)) return refuse_blank(kTask, SigninOutcome::BadTicket);
+  if (commands::is_blank(ticket)) return refuse_blank(kTask, SigninOutcome::BadTicket);
   return under_lock(context, kTask, [&] { return exchange_and_store(context, ticket); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 #include "src/commands/command_args.h"
+#include "src/commands/unicode_text.h"
 #include "src/speech/speech_text.h"
 
 namespace vemra::speech {
@@ -35,8 +36,8 @@ platform::Result<nlohmann::json> tts_speak(const std::string& text, const std::o
                                  std::optional<float> rate) {
   auto backend = tts_backend();
   if (!backend) return platform::CommandError{"no tts backend"};
-  const std::string spoken = first_characters(text, kMaxSpokenCharacters);
-  if (is_blank(spoken)) return nlohmann::json(nullptr);
+  const std::string spoken = commands::first_characters(text, kMaxSpokenCharacters);
+  if (commands::is_blank(spoken)) return nlohmann::json(nullptr);
   cancel_speech(*backend);
   std::vector<std::string> argv = {*backend};
   for (std::string& arg : speak_arguments(spoken, lang, rate)) argv.push_back(std::move(arg));

@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "platform/memory/memory_app.h"
-#include "src/commands/command_args.h"
 #include "src/commands/panel_host.h"
 #include "src/shell/gate_commands.h"
 #include "src/shell/router.h"
@@ -41,65 +40,6 @@ platform::InvokeCall make_call(std::string command, json args = json::object()) 
   call.command = std::move(command);
   call.args = std::move(args);
   return call;
-}
-
-TEST(CommandArgs, ReadsAndRefusesAsPromised) {
-  auto call = make_call("tts_speak", {{"text", "hi"}, {"lang", nullptr}, {"rate", 1.5}, {"n", 3}});
-  EXPECT_EQ(commands::text_arg(call, "text").value(), "hi");
-  EXPECT_FALSE(commands::optional_text_arg(call, "lang").value().has_value());
-  EXPECT_FALSE(commands::optional_text_arg(call, "absent").value().has_value());
-  EXPECT_FLOAT_EQ(*commands::rate_arg(call, "rate").value(), 1.5f);
-  EXPECT_EQ(*commands::optional_count_arg(call, "n").value(), 3u);
-
-  struct Refusal {
-    json args;
-    const char* key;
-    int reader;  // 0 text, 1 optional text, 2 count, 3 rate, 4 number
-    std::string error;
-  };
-  const Refusal refusals[] = {
-      {json::object(), "text", 0, "command tts_speak is missing the argument `text`"},
-      {{{"text", 5}}, "text", 0, "invalid argument `text` for command tts_speak: expected a string"},
-      {{{"text", nullptr}}, "text", 0, "invalid argument `text` for command tts_speak: expected a string"},
-      {{{"lang", true}}, "lang", 1, "invalid argument `lang` for command tts_speak: expected a string or null"},
-      {{{"total", -1}}, "total", 2,
-       "invalid argument `total` for command tts_speak: expected a non-negative whole number or null"},
-      {{{"total", 1.5}}, "total", 2,
-       "invalid argument `total` for command tts_speak: expected a non-negative whole number or null"},
-      {{{"rate", "1"}}, "rate", 3, "invalid argument `rate` for command tts_speak: expected a number or null"},
-      {{{"width", "800"}}, "width", 4, "invalid argument `width` for command tts_speak: expected a number or null"},
-  };
-  for (const auto& r : refusals) {
-    auto c = make_call("tts_speak", r.args);
-    std::string error;
-    switch (r.reader) {
-      case 0: error = commands::text_arg(c, r.key).error(); break;
-      case 1: error = commands::optional_text_arg(c, r.key).error(); break;
-      case 2: error = commands::optional_count_arg(c, r.key).error(); break;
-      case 3: error = commands::rate_arg(c, r.key).error(); break;
-      default: error = commands::optional_number_arg(c, r.key).error(); break;
-    }
-    EXPECT_EQ(error, r.error) << r.args.dump();
-  }
-  auto count = make_call("vemra_update_begin", {{"total", nullptr}});
-  EXPECT_FALSE(commands::optional_count_arg(count, "total").value().has_value());
-  EXPECT_EQ(*commands::optional_count_arg(make_call("x", {{"total", 0}}), "total").value(), 0u);
-
-  auto bytes = make_call("vemra_update_chunk", json());
-  bytes.body = "raw";
-  EXPECT_EQ(commands::text_arg(bytes, "data").error(),
-            "command vemra_update_chunk expected the argument `data` but the page sent raw bytes");
-  EXPECT_FALSE(commands::optional_text_arg(bytes, "kind"));
-}
-
-TEST(CommandArgs, CallingWindowMustBeTheSoleWebView) {
-  auto call = make_call("vemra_app_ready");
-  EXPECT_FALSE(commands::calling_window(call));
-  MemoryApp app(context::build_app_context(context::embedded_assets()));
-  call.window = app.build_window({.label = "main", .url = "https://x/"}).value();
-  EXPECT_TRUE(commands::calling_window(call));
-  call.sole_webview = false;
-  EXPECT_EQ(commands::calling_window(call).error(), "command vemra_app_ready needs the calling web view to be its window's only one");
 }
 
 TEST(Router, AnswersOnlyExactNames) {

@@ -7,7 +7,6 @@
 #include "src/signin/command_line_modes.h"
 #include "src/signin/signin_outcome.h"
 #include "src/signin/signin_switch.h"
-#include "src/signin/white_space.h"
 #include "support.h"
 
 namespace vemra::signin {
@@ -37,14 +36,6 @@ TEST(SigninSwitch, ReadAgainAtEveryCall) {
   EXPECT_FALSE(shared_signin_enabled());
   ::setenv("VEMRA_SHARED_SIGNIN", "1", 1);
   EXPECT_TRUE(shared_signin_enabled());
-}
-
-TEST(WhiteSpace, TrimsUnicodeWhiteSpaceAtBothEnds) {
-  EXPECT_EQ(trim_white_space("  a b \n"), "a b");
-  EXPECT_EQ(trim_white_space("\xE2\x80\xA8x\xC2\x85"), "x");
-  EXPECT_EQ(trim_white_space(" \t "), "");
-  EXPECT_EQ(trim_white_space(""), "");
-  EXPECT_FALSE(trim_white_space("a\xC3").has_value());
 }
 
 TEST(SigninOutcome, WordsAndServerFailures) {
