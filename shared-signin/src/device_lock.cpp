@@ -10,7 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "private_folder.h"
+#include "shared-signin/private_folder.h"
 
 namespace vemra::shared_signin {
 namespace {
@@ -71,7 +71,7 @@ DeviceLock::~DeviceLock() { release_device_lock(*this); }
 Expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& folder,
                                                     std::chrono::nanoseconds wait) {
   auto opened = open_private_folder(folder, FolderMode::Create);
-  if (!opened) return fail(LockError{LockError::Io, opened.error()});
+  if (!opened) return fail(LockError{LockError::Io, opened.error().text});
   const int folder_fd = opened.value().fd();
   const auto started = std::chrono::steady_clock::now();
   for (;;) {

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "private_folder.h"
+#include "shared-signin/private_folder.h"
 #include "text.h"
 
 namespace vemra::shared_signin {

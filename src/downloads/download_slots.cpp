@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/os_error.h"
+#include "shared-signin/private_folder.h"
 #include "src/commands/unicode_text.h"
 #include "src/downloads/base64.h"
 #include "src/downloads/installer_name.h"
@@ -39,15 +40,11 @@ bool DownloadSlot::poisoned() const {
 // --- the slot's folder ----------------------------------------------------------------------
 
 platform::Result<std::shared_ptr<const DownloadFolder>> DownloadFolder::open(const fs::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return platform::CommandError{platform::os_error_text(errno)};
-  auto handle = std::make_shared<const DownloadFolder>(folder, fd);
-  struct stat info;
-  if (::fstat(fd, &info) != 0) return platform::CommandError{platform::os_error_text(errno)};
-  if (!S_ISDIR(info.st_mode)) return platform::CommandError{platform::os_error_text(ENOTDIR)};
-  if (info.st_uid != ::geteuid()) return platform::CommandError{platform::os_error_text(EACCES)};
-  if ((info.st_mode & 0077) != 0 && ::fchmod(fd, 0700) != 0) return platform::CommandError{platform::os_error_text(errno)};
-  return handle;
+  // The OS temporary folder is shared by every user on Linux: the slot's folder must be ours
+  // alone, or another user could swap the installer between download and install.
+  auto opened = shared_signin::open_private_folder(folder, shared_signin::FolderMode::Create);
+  if (!opened) return platform::CommandError{platform::os_error_text(opened.error().os_error)};
+  return std::make_shared<const DownloadFolder>(folder, opened.value().release());
 }
 
 DownloadFolder::~DownloadFolder() { ::close(fd_); }
@@ -72,26 +69,11 @@ namespace {
 
 platform::CommandError os_failure(int error_number) { return platform::CommandError{platform::os_error_text(error_number)}; }
 
-// The OS temporary folder is shared by every user on Linux: the slot's folder must be ours
-// alone, or another user could swap the installer between download and install. This makes
-// it (a link in its place is refused); DownloadFolder::open checks what it then holds open.
-platform::Status prepare_private_folder(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder.parent_path(), ec);
-  if (ec) return os_failure(ec.value());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_failure(errno);
-  struct stat info;
-  if (::lstat(folder.c_str(), &info) != 0) return os_failure(errno);
-  if (!S_ISDIR(info.st_mode)) return os_failure(ENOTDIR);
-  return platform::ok_status();
-}
-
 platform::CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_root, const char* folder_name,
                              std::string_view filename, std::optional<std::uint64_t> total) {
   auto name = check_installer_name(filename);
   if (!name) return name.failure();
   fs::path folder_path = temp_root / folder_name;
-  if (auto ready = prepare_private_folder(folder_path); !ready) return ready.failure();
   auto folder = DownloadFolder::open(folder_path);
   if (!folder) return folder.failure();
 

@@ -24,7 +24,8 @@ namespace vemra::downloads {
 // relative to it, so a folder swapped for a link after begin is never written through.
 class DownloadFolder {
  public:
-  // Opens `folder` itself (no link followed) and accepts it only as this user's private folder.
+  // Makes and opens `folder` itself (no link followed), accepted only as this user's private
+  // folder; a refusal is answered in the OS's words.
   static platform::Result<std::shared_ptr<const DownloadFolder>> open(const std::filesystem::path& folder);
   DownloadFolder(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
   ~DownloadFolder();
