@@ -24,21 +24,24 @@ constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
 struct ContextJob {
   context::AssetTable assets;
   std::optional<context::AppContext> result;
+  std::string failure;  // what the build threw, when it did
 };
 
 void* build_context_thread(void* arg) {
   auto* job = static_cast<ContextJob*>(arg);
   try {
     job->result = context::build_app_context(std::move(job->assets));
+  } catch (const std::exception& e) {
+    job->failure = e.what();
   } catch (...) {
-    job->result.reset();
+    job->failure = "not a standard exception";
   }
   return nullptr;
 }
 
 // The context is large straight-line data, so it is built on a thread with a big stack.
 context::AppContext build_context_on_big_stack() {
-  ContextJob job{context::embedded_assets(), std::nullopt};
+  ContextJob job{context::embedded_assets(), std::nullopt, {}};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   int rc = pthread_attr_setstacksize(&attr, kContextStackSize);
@@ -49,7 +52,7 @@ context::AppContext build_context_on_big_stack() {
   pthread_setname_np(thread, "vemra-context");
   pthread_join(thread, nullptr);
   if (!job.result) {
-    std::fputs("building the generated application context failed\n", stderr);
+    std::fprintf(stderr, "building the generated application context failed: %s\n", job.failure.c_str());
     std::exit(platform::kFatalExitCode);
   }
   return std::move(*job.result);

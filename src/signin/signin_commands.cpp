@@ -76,6 +76,8 @@ platform::Result<nlohmann::json> vemra_signin_forget_here(platform::Window& wind
   // Marked as acted on before the window is reset, so this program's watchers leave it be.
   last_seen_signed_out_at().exchange(shared_signin::read_signed_out_at(shared_signin::signin_dir()));
   signin_log("forget: this app clears its cookies now");
+  // The record is gone, which is what the page asked; a window that can no longer be cleared or
+  // navigated is closing.
   (void)window.clear_browsing_data();
   if (commands::panel_address()) (void)window.navigate(build::PANEL_URL);
   return nlohmann::json(forgot.value());

@@ -18,6 +18,7 @@ bool check_signed_out_elsewhere(platform::Window& window, const std::string& sta
   if (stamp > last_seen_signed_out_at().load()) {
     last_seen_signed_out_at().exchange(stamp);
     signin_log("signed out elsewhere: clearing this app's cookies and showing the sign-in wall");
+    // The navigation below tells whether the window is still there.
     (void)window.clear_browsing_data();
     // The address as start-up kept it; the parse only vouches that it is one.
     return address::parse_url(start_address) && window.navigate(start_address).ok();
@@ -33,6 +34,7 @@ void watch_signed_out(platform::WindowHandle window, std::string start_address) 
 
 void on_main_window_event(const platform::WindowEvent& event, platform::Window& window,
                           const std::string& start_address) {
+  // Only the watcher thread stops on a false answer; the focus check has nothing to stop.
   if (event.kind == platform::WindowEventKind::FocusGained) (void)check_signed_out_elsewhere(window, start_address);
 }
 

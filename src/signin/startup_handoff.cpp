@@ -21,6 +21,7 @@ using Handoff = shared_signin::Expected<std::string, SigninOutcome>;
 // Only a refused token deletes the record; an unreachable server leaves it for next time.
 SigninOutcome refresh_failure(const shared_signin::SigninContext& context, shared_signin::NetError error) {
   if (error != shared_signin::NetError::Rejected) return SigninOutcome::Offline;
+  // A record that cannot be deleted now is refused again at the next start.
   (void)shared_signin::delete_shared_record(context);
   return SigninOutcome::Refused;
 }

@@ -13,8 +13,11 @@ constexpr const char* kSpdSay = "spd-say";
 const platform::ProcessOptions kQuiet{.stdout_mode = platform::Output::null_device,
                                       .stderr_mode = platform::Output::null_device};
 
-// Cancels all speech, whatever the outcome.
-void cancel_speech(const std::string& backend) { (void)platform::run_and_wait({backend, "-C"}, platform::ProcessOptions{}); }
+// Cancels all speech. Its outcome is not waited on by anyone: the speak that follows starts either
+// way, and a stop has nothing else to answer.
+void cancel_speech(const std::string& backend) {
+  (void)platform::run_and_wait({backend, "-C"}, platform::ProcessOptions{});
+}
 
 }  // namespace
 
