@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-
 #include "platform/memory/memory_app.h"
 #include "src/commands/panel_host.h"
 #include "src/shell/gate_commands.h"
 #include "src/shell/router.h"
+#include "tests/support/pending_call.h"
 #include "vemra/build_config.h"
 
 namespace vemra::shell {
@@ -15,25 +13,6 @@ namespace {
 using nlohmann::json;
 using platform::memory::MemoryApp;
 using platform::memory::MemoryWindow;
-
-// Collects the one answer of a call.
-struct Answer {
-  std::mutex mutex;
-  std::condition_variable cv;
-  std::vector<platform::CommandResult> results;
-  platform::Responder responder() {
-    return platform::Responder([this](platform::CommandResult r) {
-      std::lock_guard lock(mutex);
-      results.push_back(std::move(r));
-      cv.notify_all();
-    });
-  }
-  platform::CommandResult wait() {
-    std::unique_lock lock(mutex);
-    cv.wait(lock, [this] { return !results.empty(); });
-    return results.front();
-  }
-};
 
 platform::InvokeCall make_call(std::string command, json args = json::object()) {
   platform::InvokeCall call;
@@ -45,17 +24,16 @@ platform::InvokeCall make_call(std::string command, json args = json::object()) 
 TEST(Router, AnswersOnlyExactNames) {
   for (const char* name : {"vemra_app_readY", "VEMRA_APP_READY", "vemra_app_ready ", "vemra_app_read", "",
                            "ferlu_devtools", "ferlu_private_window", "ferlu_set_options", "core:app|name"}) {
-    Answer answer;
     auto call = make_call(name);
-    call.responder = answer.responder();
+    test_support::PendingCall pending(call);
     EXPECT_FALSE(dispatch_command(call)) << name;
-    EXPECT_TRUE(answer.results.empty());
+    EXPECT_EQ(pending.answer_count(), 0u);
   }
 }
 
 TEST(Router, GateCommandsFollowTheOwnPage) {
   const std::string panel = build::PANEL_URL;
-  const std::string host = std::string(build::PLATFORM_ORIGIN).substr(8);
+  const std::string host = std::string(build::APP_HOST);
   struct Case {
     std::string label, url;
     bool own;
@@ -77,12 +55,11 @@ TEST(Router, GateCommandsFollowTheOwnPage) {
     auto memory = app.memory_window(c.label);
     EXPECT_EQ(commands::is_own_page(*window), c.own) << c.label << " " << c.url;
     for (const char* command : {"vemra_app_ready", "vemra_gate_open", "vemra_gate_show"}) {
-      Answer answer;
       auto call = make_call(command);
       call.window = window;
-      call.responder = answer.responder();
+      test_support::PendingCall pending(call);
       ASSERT_TRUE(dispatch_command(call));
-      auto result = answer.wait();
+      auto result = pending.wait();
       if (c.own) {
         EXPECT_TRUE(result.ok()) << command;
         EXPECT_EQ(result.value(), json(nullptr));

@@ -3,6 +3,7 @@
 // off, blank tokens, and a device lock held by another process.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <thread>
 
 #include "platform/memory/memory_app.h"
@@ -12,6 +13,7 @@
 #include "src/signin/signin_commands.h"
 #include "src/signin/signout_watchers.h"
 #include "support.h"
+#include "tests/support/pending_call.h"
 #include "vemra/build_config.h"
 
 namespace vemra::signin {
@@ -24,8 +26,15 @@ using nlohmann::json;
 using platform::memory::MemoryWindow;
 using namespace std::chrono_literals;
 
-const std::string kOwn = "https://app.vemra.test/e2e/calls.html";
-const std::string kStart = "https://app.vemra.test/app/x?y=1";
+// Addresses on the panel's host, as the build sets it.
+const std::string kHost = build::APP_HOST;
+const std::string kOwn = "https://" + kHost + "/e2e/calls.html";
+const std::string kStart = "https://" + kHost + "/app/x?y=1";
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 
 class SigninCommands : public testing::Test {
  protected:
@@ -67,7 +76,7 @@ TEST_F(SigninCommands, RowsRunAsTheTableSays) {
 }
 
 TEST_F(SigninCommands, ArgumentErrorsComeBeforeTheOwnPageTest) {
-  const auto foreign = window("vemra-game", "https://other.vemra.test/x");
+  const auto foreign = window("vemra-game", "https://other." + kHost + "/x");
   struct Case {
     const char* command;
     json args;
@@ -100,9 +109,9 @@ TEST_F(SigninCommands, ArgumentErrorsComeBeforeTheOwnPageTest) {
 TEST_F(SigninCommands, OwnPageMeansMainWindowOnThePanelHostOverHttps) {
   const std::pair<std::shared_ptr<MemoryWindow>, bool> windows[] = {
       {window("main", kOwn), true},
-      {window("main", "https://APP.vemra.test:8443/other?q"), true},
-      {window("main", "http://app.vemra.test/x"), false},
-      {window("main", "https://other.vemra.test/x"), false},
+      {window("main", "https://" + upper(kHost) + ":8443/other?q"), true},
+      {window("main", "http://" + kHost + "/x"), false},
+      {window("main", "https://other." + kHost + "/x"), false},
       {window("vemra-game", kOwn), false},
   };
   signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", "0");
@@ -181,23 +190,15 @@ TEST_F(SigninCommands, HeldLockMakesEveryChangeBusy) {
 TEST_F(SigninCommands, RouterAnswersTheTaskOnceWithTheWordAsText) {
   signin_test::Helper holder({"hold-forever", folder.string()});
   ASSERT_EQ(holder.read_line(), "held");
-  std::mutex m;
-  std::condition_variable cv;
-  std::vector<platform::CommandResult> answers;
   auto c = call("vemra_signin_forget", nullptr);
-  c.responder = platform::Responder([&](platform::CommandResult r) {
-    std::lock_guard lock(m);
-    answers.push_back(std::move(r));
-    cv.notify_all();
-  });
+  vemra::test_support::PendingCall pending(c);
   testing::internal::CaptureStderr();
   ASSERT_TRUE(shell::dispatch_command(c));  // returns at once; the task answers later
-  std::unique_lock lock(m);
-  ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return !answers.empty(); }));
-  lock.unlock();
-  (void)testing::internal::GetCapturedStderr();
-  ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(answers[0].error(), "busy");
+  const auto answer = pending.answer(10s);
+  (void)testing::internal::GetCapturedStderr();  // the task's log line, not looked at here
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(pending.answer_count(), 1u);
+  EXPECT_EQ(answer->error(), "busy");
 }
 
 class Watchers : public SigninCommands {
@@ -206,7 +207,7 @@ class Watchers : public SigninCommands {
 };
 
 TEST_F(Watchers, NewerStampResetsTheWindowOnce) {
-  const auto main = window("main", "https://app.vemra.test/api/sso/session?ticket=t&next=%2F");
+  const auto main = window("main", "https://" + kHost + "/api/sso/session?ticket=t&next=%2F");
   EXPECT_TRUE(check_signed_out_elsewhere(*main, kStart));  // no stamp file: nothing happens
   EXPECT_EQ(main->snapshot().cleared, 0);
   shared_signin::write_signed_out_at(folder, 1000);

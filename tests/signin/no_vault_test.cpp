@@ -6,6 +6,7 @@
 #include "src/signin/signin_tasks.h"
 #include "src/signin/startup_handoff.h"
 #include "support.h"
+#include "vemra/build_config.h"
 
 namespace vemra::signin {
 namespace {
@@ -24,9 +25,10 @@ TEST(NoVault, EveryChangeOfTheRecordIsNoVault) {
   EXPECT_EQ(mint_shared_record(folder, "page-token", server.origin()).error(), SigninOutcome::NoVault);
   EXPECT_EQ(adopt_shared_record(folder, "a-ticket", server.origin()).error(), SigninOutcome::NoVault);
   EXPECT_EQ(forget_shared_record(folder, server.origin()).error(), SigninOutcome::NoVault);
-  EXPECT_EQ(startup_signin_handoff("https://app.vemra.test/x", server.origin()), "https://app.vemra.test/x");
+  const std::string start = std::string("https://") + build::APP_HOST + "/x";
+  EXPECT_EQ(startup_signin_handoff(start, server.origin()), start);
   const auto main = std::make_shared<platform::memory::MemoryWindow>(
-      "main", platform::WindowOptions{.label = "main", .url = "https://app.vemra.test/x"});
+      "main", platform::WindowOptions{.label = "main", .url = start});
   EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":false})");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[vemra-signin] mint: no-vault\n[vemra-signin] adopt: no-vault\n[vemra-signin] forget: no-vault\n"

@@ -191,7 +191,7 @@ TEST_F(SigninTasks, LockHeldLongerThanTheWaitIsBusy) {
 
 TEST_F(SigninTasks, StateCommandReadsTheRecordWithoutTheLock) {
   const auto main = std::make_shared<platform::memory::MemoryWindow>(
-      "main", platform::WindowOptions{.label = "main", .url = "https://app.vemra.test/x"});
+      "main", platform::WindowOptions{.label = "main", .url = std::string("https://") + build::APP_HOST + "/x"});
   EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":false})");
   store(kUser, kStored);
   signin_test::Helper holder({"hold-forever", folder.string()});
@@ -251,7 +251,7 @@ TEST_F(Handoff, FailuresOpenTheStartAddressWithTheirReason) {
       {"ticket_500", "/api/sso/ticket", {.status = 500}, "offline", true},
       {"ticket_short", "/api/sso/ticket", {.body = R"({"ticket":"short"})"}, "offline", true},
   };
-  const std::string start = "https://app.vemra.test/app/x";
+  const std::string start = std::string("https://") + build::APP_HOST + "/app/x";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     reset();
