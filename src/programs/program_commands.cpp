@@ -3,10 +3,10 @@
 #include <exception>
 
 #include "platform/runtime.h"
+#include "src/commands/command_args.h"
 #include "src/programs/installed_programs.h"
 #include "src/programs/program_launch.h"
 #include "src/programs/remote_desktop.h"
-#include "src/commands/command_args.h"
 #include "vemra/build_config.h"
 
 namespace vemra::programs {

@@ -11,11 +11,11 @@
 #include "platform/os.h"
 #include "src/shell/router.h"
 #include "src/shell/setup_shell.h"
+#include "src/shell/shell_module.h"
 #include "src/shell/shell_services.h"
 #include "src/shell/start_address.h"
 #include "src/shell/webkit_switches.h"
 #include "src/shell/window_title.h"
-#include "src/shell/shell_module.h"
 #include "src/signin/command_line_modes.h"
 #include "vemra/build_config.h"
 

@@ -8,8 +8,8 @@
 #include "shared-signin/server_calls.h"
 #include "shared-signin/sign_out.h"
 #include "shared-signin/vault.h"
-#include "src/signin/signin_log.h"
 #include "src/commands/unicode_text.h"
+#include "src/signin/signin_log.h"
 
 namespace vemra::signin {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/test_folder.h"
 #include "src/downloads/download_slots.h"
 #include "src/downloads/sibrel_install.h"
 #include "src/downloads/update_install.h"
+#include "tests/platform/test_folder.h"
 
 namespace vemra::downloads {
 namespace {
