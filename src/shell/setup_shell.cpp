@@ -11,6 +11,14 @@
 #include "src/signin/startup_handoff.h"
 
 namespace vemra::shell {
+namespace {
+
+// The main window opens maximised; this is its size when the desktop unmaximises it, and the
+// least it may be made.
+constexpr platform::Size kMainWindowSize{1280, 800};
+constexpr platform::Size kMainWindowMinSize{480, 360};
+
+}  // namespace
 
 std::string main_init_script(std::string_view start_address, std::string_view boot_language) {
   return "window.__VM_PANEL_URL=" + script_string(start_address) + ";\nwindow.__VM_BOOT_LANG=" +
@@ -26,8 +34,8 @@ platform::Status setup_shell(platform::App& app, const std::string& title, const
   platform::WindowOptions options{
       .label = "main",
       .title = title,
-      .inner_size = platform::Size{1280, 800},
-      .min_inner_size = platform::Size{480, 360},
+      .inner_size = kMainWindowSize,
+      .min_inner_size = kMainWindowMinSize,
       .maximized = true,
       .visible = true,
       .focused = true,
