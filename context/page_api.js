@@ -1,8 +1,9 @@
-// The shell's page API. The web-process extension evaluates this function in every frame as
-// soon as the frame's window object is made, before any script of the page runs, and calls it
-// with the frame's native side: call(cmd, args, resolve, reject) sends one call and settles it,
-// listen(event, handler) keeps a listener for this document and answers its id, drop(id)
-// forgets it. The answer is the function native code hands each event to one listener with.
+// The shell's page API. The web-process extension evaluates this function in every document as
+// soon as its window object is made, before any script of the page runs, and calls it with the
+// document's native side: call(cmd, args, resolve, reject) sends one call and settles it;
+// listen(event, handler, resolve, reject) asks the shell for the listener and keeps it only
+// once granted; drop(id, resolve, reject) forgets it and tells the shell. The answer is the
+// function native code hands each event to one listener with.
 (function (native) {
   "use strict";
   if (window.__SHELL__) return null;
@@ -12,26 +13,23 @@
   // Taken now, before any page script could replace them.
   var ShellPromise = Promise;
   var later = setTimeout;
+  var toText = String;
   var freeze = Object.freeze;
   var define = Object.defineProperty;
 
   function invoke(cmd, args) {
     return new ShellPromise(function (resolve, reject) {
-      call(String(cmd), args, resolve, reject);
+      call(cmd, args, resolve, reject);
     });
   }
 
   function listen(name, handler) {
-    var event = String(name);
-    var id = keep(event, handler);
-    return invoke("core:event|listen", { event: event, handler: id }).then(function () {
-      return function unlisten() {
-        drop(id);
-        return invoke("core:event|unlisten", { event: event, eventId: id });
-      };
-    }, function (error) {
-      drop(id);
-      throw error;
+    return new ShellPromise(function (resolve, reject) {
+      keep(name, handler, function (id) {
+        resolve(function unlisten() {
+          return new ShellPromise(function (done, failed) { drop(id, done, failed); });
+        });
+      }, reject);
     });
   }
 
@@ -53,7 +51,7 @@
       event: freeze({
         listen: listen,
         emit: function (name, payload) {
-          return invoke("core:event|emit", { event: String(name), payload: payload === undefined ? null : payload });
+          return invoke("core:event|emit", { event: toText(name), payload: payload === undefined ? null : payload });
         },
       }),
     }),

@@ -12,6 +12,11 @@ void dispatch_call(App& app, const InvokeHandler& handler, InvokeCall& call) {
     call.responder.reject(*refusal);
     return;
   }
+  dispatch_granted(app, handler, call);
+}
+
+void dispatch_granted(App& app, const InvokeHandler& handler, InvokeCall& call) {
+  call.app = &app;
   std::string_view key = call.command;
   if (key.starts_with("core:")) {
     std::string_view rest = key.substr(5);

@@ -15,6 +15,10 @@ namespace vemra::platform {
 std::optional<std::string> capability_refusal(const context::AppContext& context, std::string_view key,
                                               std::string_view window_label, const CallOrigin& origin);
 
+// The capability check, then dispatch_granted.
 void dispatch_call(App& app, const InvokeHandler& handler, InvokeCall& call);
+
+// A call that passed the capability check: to its core facility or the application's handler.
+void dispatch_granted(App& app, const InvokeHandler& handler, InvokeCall& call);
 
 }  // namespace vemra::platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace vemra::platform {
 namespace {
 
@@ -12,6 +14,7 @@ using nlohmann::json;
 
 constexpr const char* kNotJson = "not JSON text";
 constexpr const char* kTooDeep = "nested deeper than 512 levels";
+constexpr const char* kLoneSurrogate = "a lone surrogate";
 
 // Whether any of eight bytes is a quote, a backslash, a control character or not ASCII.
 bool needs_care(std::uint64_t word) {
@@ -23,21 +26,8 @@ bool needs_care(std::uint64_t word) {
 }
 
 void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  char bytes[4];
+  out.append(bytes, put_utf8(bytes, code));
 }
 
 class Reader {
@@ -66,6 +56,7 @@ class Reader {
 
   std::string_view text_;
   std::size_t at_ = 0;
+  const char* failure_ = kNotJson;  // why the text was refused
 };
 
 bool Reader::hex4(std::uint32_t& out) {
@@ -154,12 +145,14 @@ bool Reader::string(std::string& out) {
       case 'u': {
         std::uint32_t code = 0;
         if (!hex4(code)) return false;
-        if (code >= 0xDC00 && code <= 0xDFFF) return false;  // a low surrogate alone
+        if (code >= 0xDC00 && code <= 0xDFFF) return failure_ = kLoneSurrogate, false;  // a low one alone
         if (code >= 0xD800 && code <= 0xDBFF) {
           std::uint32_t second = 0;
-          if (text_.size() - at_ < 2 || text_[at_] != '\\' || text_[at_ + 1] != 'u') return false;
+          if (text_.size() - at_ < 2 || text_[at_] != '\\' || text_[at_ + 1] != 'u')
+            return failure_ = kLoneSurrogate, false;
           at_ += 2;
-          if (!hex4(second) || second < 0xDC00 || second > 0xDFFF) return false;
+          if (!hex4(second)) return false;
+          if (second < 0xDC00 || second > 0xDFFF) return failure_ = kLoneSurrogate, false;
           code = 0x10000 + ((code - 0xD800) << 10) + (second - 0xDC00);
         }
         append_utf8(out, code);
@@ -197,7 +190,7 @@ Result<json> Reader::read() {
   json root;
   std::vector<Open> open;
   std::string key;
-  const auto fail = [] { return Result<json>(CommandError{kNotJson}); };
+  const auto fail = [this] { return Result<json>(CommandError{failure_}); };
   // The place of the value about to be read: the root, an array's next element or the
   // member named by `key`.
   const auto next_slot = [&]() -> json* {

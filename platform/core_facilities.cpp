@@ -40,17 +40,22 @@ void call_app(App& app, InvokeCall& call, std::string_view command) {
 void call_event(App& app, InvokeCall& call, std::string_view command) {
   auto event = text_arg(call, "event");
   if (!event) return missing(call, "event");
+  // Event names travel to pages as text a NUL would end.
+  if (event->find('\0') != std::string::npos)
+    return call.responder.reject("invalid argument `event` for command " + call.command +
+                                 ": an event name cannot hold U+0000");
   const std::string window = call.window ? call.window->label() : std::string();
+  const std::uint64_t document = call.origin.document;
   if (command == "listen") {
     auto handler = call.args.find("handler");
     if (handler == call.args.end() || !handler->is_number_integer()) return missing(call, "handler");
-    app.event_registry().listen(window, *event, handler->get<long long>());
+    app.event_registry().listen(window, document, *event, handler->get<long long>());
     return call.responder.resolve(*handler);
   }
   if (command == "unlisten") {
     auto id = call.args.find("eventId");
     if (id == call.args.end() || !id->is_number_integer()) return missing(call, "eventId");
-    app.event_registry().unlisten(window, *event, id->get<long long>());
+    app.event_registry().unlisten(window, document, *event, id->get<long long>());
     return call.responder.resolve(nullptr);
   }
   const nlohmann::ordered_json payload = nlohmann::ordered_json::parse(

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@ struct CallOrigin {
   bool local = false;
   std::string url;
   std::string origin;
+  std::uint64_t document = 0;  // the calling document: its subscriptions are its own
 };
 
 // Answers a page's pending call exactly once; later answers are dropped. Safe from any thread.

@@ -192,7 +192,17 @@ std::optional<StartRequest> windows_start_request(const std::vector<std::string>
 
 }  // namespace
 
+Status refuse_nul(const std::vector<std::string>& argv) {
+  // The OS reads each argument only up to its first NUL: the rest would be checked by the
+  // caller and never seen by the program.
+  for (const std::string& arg : argv) {
+    if (arg.find('\0') != std::string::npos) return Failure{os_error_text(EINVAL)};
+  }
+  return ok_status();
+}
+
 Result<ProcessOutput> run_process(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  if (auto refused = refuse_nul(argv); !refused) return refused.failure();
   if (auto request = windows_start_request(argv)) {
     // The started program has its own console: cmd's own output is empty.
     auto code = carry_out_start(*request, options);
@@ -208,6 +218,7 @@ Result<ProcessOutput> run_process(const std::vector<std::string>& argv, const Pr
 }
 
 Result<int> run_and_wait(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  if (auto refused = refuse_nul(argv); !refused) return refused.failure();
   if (auto request = windows_start_request(argv)) return carry_out_start(*request, options);
   auto started = spawn(argv, options, false);
   if (!started) return started.failure();
@@ -215,6 +226,7 @@ Result<int> run_and_wait(const std::vector<std::string>& argv, const ProcessOpti
 }
 
 Status start_detached(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  if (auto refused = refuse_nul(argv); !refused) return refused.failure();
   if (auto request = windows_start_request(argv)) {
     // Nobody waits for a detached cmd, so nobody waits for what it starts either.
     request->wait = false;

@@ -43,9 +43,15 @@ struct ProcessOutput {
 // failure (missing program, not executable, empty argv) answers the OS error text of
 // os_error_text(), e.g. "No such file or directory (os error 2)".
 //
+// An argument holding a NUL is refused before anything is started or examined, with the OS
+// error text of EINVAL ("Invalid argument (os error 22)"): the OS would cut it there.
+//
 // An argv of cmd.exe's `start`, "cmd" "/C" "start" <title> ["/wait"] <program> <args...>, is
 // carried out by the layer in windows_start.h instead (this system has no cmd.exe); any other
 // argv named "cmd" runs as the program "cmd". So is "explorer.exe" <path>, never waited for.
+
+// "Invalid argument (os error 22)" when an argument holds a NUL, else ok.
+Status refuse_nul(const std::vector<std::string>& argv);
 
 // Starts the program, waits for it, and answers its exit code and captured output.
 Result<ProcessOutput> run_process(const std::vector<std::string>& argv, const ProcessOptions& options);

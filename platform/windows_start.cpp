@@ -57,8 +57,11 @@ std::optional<StartRequest> read_windows_start(const std::vector<std::string>& a
 
 std::optional<StartRequest> read_explorer_start(const std::vector<std::string>& argv) {
   if (argv.size() != 2 || argv[0] != "explorer.exe" || argv[1].empty()) return std::nullopt;
-  std::string path = argv[1].find('/') == std::string::npos ? "./" + argv[1] : argv[1];
-  return StartRequest{.command = {std::move(path)}};
+  return StartRequest{.command = {path_argument(argv[1])}};
+}
+
+std::string path_argument(const std::string& path) {
+  return path.starts_with('/') || path.starts_with("./") ? path : "./" + path;
 }
 
 bool hands_to_desktop_opener(const std::vector<std::string>& argv) {
@@ -71,6 +74,7 @@ bool hands_to_desktop_opener(const std::vector<std::string>& argv) {
 
 Result<std::vector<std::string>> start_target(const std::vector<std::string>& command) {
   if (command.empty()) return Failure{os_error_text(EINVAL)};
+  if (auto refused = refuse_nul(command); !refused) return refused.failure();
   const std::string& program = command.front();
   if (program.find('/') == std::string::npos) return command;
   struct stat info;
@@ -81,7 +85,7 @@ Result<std::vector<std::string>> start_target(const std::vector<std::string>& co
   if (S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0 && has_native_header(program)) return command;
   // A document opens with the program the desktop associates with it, and that takes no
   // switches of ours: the installer's arguments are dropped.
-  return std::vector<std::string>{"xdg-open", program};
+  return std::vector<std::string>{"xdg-open", path_argument(program)};
 }
 
 Result<int> carry_out_start(const StartRequest& request, const ProcessOptions& options) {

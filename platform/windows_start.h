@@ -31,9 +31,13 @@ std::optional<StartRequest> read_windows_start(const std::vector<std::string>& a
 Result<std::vector<std::string>> start_target(const std::vector<std::string>& command);
 
 // explorer.exe <path>, carried out here as `start` would open that path, never waited for. A
-// path without '/' is taken in the current folder ("./"), not looked up on PATH, and so never
-// reads as an option of the program that opens it.
+// path that does not begin with '/' is taken in the current folder ("./" + path), not looked
+// up on PATH, and so never reads as an option of the program that opens it ("-x/y").
 std::optional<StartRequest> read_explorer_start(const std::vector<std::string>& argv);
+
+// `path` as an argument that cannot read as an option: "./" + path unless it begins with '/'
+// or is already so.
+std::string path_argument(const std::string& path);
 
 // True when carrying out `argv` (a `start` or an explorer.exe command) hands a file to the
 // desktop's opener, which returns before the file has been read.

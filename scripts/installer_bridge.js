@@ -40,6 +40,14 @@
     return decodeURIComponent(name);
   }
 
+  // The page's credentials go with the download. It bypasses the HTTP cache: an installer is read
+  // once, and in the default cache mode the engine's network process gathers the body as it
+  // streams (a no-store answer too) at a cost that grows with the body: about 110 MB/s for
+  // 100 MiB instead of 250-300.
+  function downloadOptions(signal) {
+    return { credentials: "include", cache: "no-store", signal: signal };
+  }
+
   // The engine's own encoder of typed arrays gives the same text many times faster, where it has one.
   function chunkBase64(bytes) {
     if (typeof bytes.toBase64 === "function") return bytes.toBase64();
@@ -123,20 +131,46 @@
       if (jobs.get(key) === job) jobs.delete(key);
     }
 
-    // Joins the buffered pieces into one array of `length` bytes.
-    function joined(pieces, length) {
-      if (pieces.length === 1) return pieces[0];
-      var all = new Uint8Array(length);
-      var at = 0;
-      for (var i = 0; i < pieces.length; ++i) {
-        all.set(pieces[i], at);
-        at += pieces[i].length;
-      }
-      return all;
+    // The body's pieces as the engine hands them over. The engine gathers what arrives while no
+    // read is waiting into one piece, tens of MiB while a chunk call runs, and the channel costs
+    // about twice as much per byte for chunks that size: the pieces go out in chunks of
+    // CHUNK_BYTES, the rest stays for the next read, and only a chunk that spans pieces is copied.
+    function pieceBuffer() {
+      var pieces = [];
+      var filled = 0;
+      return {
+        add: function (piece) {
+          if (piece.length === 0) return;
+          pieces.push(piece);
+          filled += piece.length;
+        },
+        size: function () { return filled; },
+        // The first `length` bytes (at most what is buffered) as base64, taken out of the buffer.
+        take: function (length) {
+          length = Math.min(length, filled);
+          filled -= length;
+          var first = pieces[0];
+          if (first.length >= length) {
+            if (first.length === length) pieces.shift();
+            else pieces[0] = first.subarray(length);
+            return chunkBase64(first.subarray(0, length));
+          }
+          var bytes = new Uint8Array(length);
+          for (var at = 0; at < length;) {
+            var piece = pieces[0];
+            var part = Math.min(piece.length, length - at);
+            bytes.set(piece.subarray(0, part), at);
+            at += part;
+            if (part === piece.length) pieces.shift();
+            else pieces[0] = piece.subarray(part);
+          }
+          return chunkBase64(bytes);
+        },
+      };
     }
 
     async function download(key, address, size, job) {
-      var response = await fetch(address, { credentials: "include", signal: job.controller ? job.controller.signal : undefined });
+      var response = await fetch(address, downloadOptions(job.controller ? job.controller.signal : undefined));
       if (!response.ok || !response.body) throw new Error("download " + response.status);
       var announced = Number(response.headers.get("Content-Length"));
       var total = announced > 0 ? announced : size || 0;
@@ -144,33 +178,29 @@
       await invoke("vemra_sibrel_begin", { filename: job.fileName, total: total === 0 ? null : total });
 
       var reader = response.body.getReader();
-      var pieces = [];
-      var buffered = 0;
+      var buffer = pieceBuffer();
       var received = 0;
       var sinceProgress = 0;
       for (;;) {
         var read = await reader.read();
         if (job.cancelled) throw new Error("cancelled");
         if (read.done) break;
-        var piece = read.value;
-        pieces.push(piece);
-        buffered += piece.length;
-        received += piece.length;
-        sinceProgress += piece.length;
+        buffer.add(read.value);
+        received += read.value.length;
+        sinceProgress += read.value.length;
         var now = Date.now();
         if (now - lastProgress >= PROGRESS_MS) {
           reply("progress", { key: key, received: received, total: total, rate: sinceProgress * 1000 / (now - lastProgress) });
           lastProgress = now;
           sinceProgress = 0;
         }
-        if (buffered >= CHUNK_BYTES) {
-          var data = chunkBase64(joined(pieces, buffered));
-          pieces = [];
-          buffered = 0;
-          await invoke("vemra_sibrel_chunk", { data: data });
+        // One chunk in flight, and no read before the last one is answered.
+        while (buffer.size() >= CHUNK_BYTES) {
+          await invoke("vemra_sibrel_chunk", { data: buffer.take(CHUNK_BYTES) });
+          if (job.cancelled) throw new Error("cancelled");
         }
       }
-      if (buffered > 0) await invoke("vemra_sibrel_chunk", { data: chunkBase64(joined(pieces, buffered)) });
+      if (buffer.size() > 0) await invoke("vemra_sibrel_chunk", { data: buffer.take(buffer.size()) });
       reply("progress", { key: key, received: received, total: total || received, rate: 0 });
       return received;
     }

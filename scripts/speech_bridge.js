@@ -23,10 +23,17 @@
       host === "localhost" || host === "127.0.0.1";
   }
 
-  // The text passed on, or null when nothing is left to say: cut first, then trimmed.
+  // The text passed on, or null when nothing is left to say: cut first, then trimmed. The cut
+  // never splits a surrogate pair: a lone half is no text, and the shell refuses the call.
   function speechText(text) {
     if (typeof text !== "string") return null;
-    var said = text.slice(0, MAX_TEXT).trim();
+    var end = MAX_TEXT;
+    if (text.length > end) {
+      var last = text.charCodeAt(end - 1);
+      var next = text.charCodeAt(end);
+      if (last >= 0xD800 && last <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) end -= 1;
+    }
+    var said = text.slice(0, end).trim();
     return said === "" ? null : said;
   }
 

@@ -9,13 +9,17 @@ packages=(
   libcurl4-openssl-dev libsecret-1-dev libicu-dev libbrotli-dev libssl-dev
   # running without a display, and what the offline page draws with
   xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-noto-color-emoji
-  # speech output at run time
-  speech-dispatcher
+  # speech output at run time: the dispatcher and its voice (only a recommendation of it, so
+  # --no-install-recommends below would leave it out and every speech silent)
+  speech-dispatcher speech-dispatcher-espeak-ng
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   gnome-keyring libsecret-tools dbus dbus-x11 openbox openssl ca-certificates
   binutils-mingw-w64-x86-64 desktop-file-utils appstream nodejs
+  lintian
   clang libclang-rt-14-dev util-linux iproute2
+  # speech heard through a sound server of the test's own: a null sink recorded and measured
+  pulseaudio pulseaudio-utils sox
 )
 
 missing=()

@@ -41,6 +41,7 @@ class GtkAppImpl : public App {
  private:
   Result<WindowHandle> build_on_loop(const WindowOptions& options);
   void forget_window(const std::string& label, const GtkWindowImpl* window);
+  void end_subscriptions_on_commit(WebKitWebView* view, const std::string& label);
   void deliver_event(const std::string& label, std::string_view event, const nlohmann::ordered_json& payload);
 
   GtkAppOptions options_;
@@ -79,9 +80,18 @@ Status GtkAppImpl::init() {
   const auto& api = options_.context.page_api_scripts;
   Status extension = load_web_extension(web_context_, options_.invoke_key, api.empty() ? std::string() : api.front());
   if (!extension) return extension;
-  channel_ = std::make_unique<InvokeChannel>(options_.invoke_key, [this](InvokeCall& call) {
-    dispatch_call(*this, options_.invoke_handler, call);
-  });
+  channel_ = std::make_unique<InvokeChannel>(
+      options_.invoke_key,
+      ChannelHandlers{
+          .refusal = [this](const InvokeCall& call) {
+            return capability_refusal(context(), call.command, call.window ? call.window->label() : std::string(),
+                                      call.origin);
+          },
+          .route = [this](InvokeCall& call) { dispatch_granted(*this, options_.invoke_handler, call); },
+          .document_gone = [this](const std::string& window, std::uint64_t document) {
+            event_registry().forget_document(window, document);
+          },
+      });
   return ok_status();
 }
 
@@ -127,6 +137,7 @@ Result<WindowHandle> GtkAppImpl::build_on_loop(const WindowOptions& options) {
   if (options.maximized) gtk_window_maximize(GTK_WINDOW(window));
 
   auto handle = std::make_shared<GtkWindowImpl>(options.label, window, view);
+  end_subscriptions_on_commit(view, options.label);
   // The extension installs the page API in every frame before the window's own init script.
   channel_->install(view, handle);
   g_object_unref(content);
@@ -146,6 +157,22 @@ Result<WindowHandle> GtkAppImpl::build_on_loop(const WindowOptions& options) {
     if (options.focused) gtk_window_present(GTK_WINDOW(window));
   }
   return WindowHandle(handle);
+}
+
+void GtkAppImpl::end_subscriptions_on_commit(WebKitWebView* view, const std::string& label) {
+  struct Commit {
+    GtkAppImpl* app;
+    std::string label;
+  };
+  // A new document in the main frame ends every document of the view, and their subscriptions:
+  // its own calls come after the commit on the same connection.
+  const auto on_load = +[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* commit = static_cast<Commit*>(data);
+    commit->app->event_registry().forget_window(commit->label);
+  };
+  g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load), new Commit{this, label},
+                        [](gpointer data, GClosure*) { delete static_cast<Commit*>(data); }, GConnectFlags{});
 }
 
 void GtkAppImpl::forget_window(const std::string& label, const GtkWindowImpl* window) {

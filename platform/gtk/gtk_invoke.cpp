@@ -30,8 +30,8 @@ std::string valid_text(const std::string& text) {
 }
 
 void send_reply(WebKitUserMessage* message, bool ok, const std::string& text) {
-  GVariant* parameters = g_variant_new(channel::kReplyType, ok, valid_text(text).c_str());
-  webkit_user_message_send_reply(message, webkit_user_message_new(channel::kReply, parameters));
+  webkit_user_message_send_reply(
+      message, webkit_user_message_new(channel::kReply, channel::pack_reply(ok, valid_text(text).c_str())));
 }
 
 std::string json_text(const nlohmann::json& value) {
@@ -61,18 +61,18 @@ Status load_web_extension(WebKitWebContext* context, const std::string& invoke_k
   // then starts its web processes without the extension, silently.
   webkit_web_context_add_path_to_sandbox(context, path.c_str(), TRUE);
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new(channel::kInitType, invoke_key.c_str(), page_api.c_str()));
+      context, channel::pack_init(invoke_key.c_str(), page_api.c_str()));
   return ok_status();
 }
 
 void send_event(WebKitWebView* view, const std::string& event, const std::string& payload_json) {
-  GVariant* parameters = g_variant_new(channel::kEventType, valid_text(event).c_str(), payload_json.c_str());
+  GVariant* parameters = channel::pack_event(valid_text(event).c_str(), payload_json.c_str());
   webkit_web_view_send_message_to_page(view, webkit_user_message_new(channel::kEvent, parameters), nullptr, nullptr,
                                        nullptr);
 }
 
-InvokeChannel::InvokeChannel(std::string invoke_key, std::function<void(InvokeCall&)> route)
-    : key_(std::move(invoke_key)), route_(std::move(route)) {}
+InvokeChannel::InvokeChannel(std::string invoke_key, ChannelHandlers handlers)
+    : key_(std::move(invoke_key)), handlers_(std::move(handlers)) {}
 
 InvokeChannel::~InvokeChannel() = default;
 
@@ -83,8 +83,15 @@ void InvokeChannel::install(WebKitWebView* view, const std::shared_ptr<GtkWindow
 }
 
 gboolean InvokeChannel::on_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
-  if (g_strcmp0(webkit_user_message_get_name(message), channel::kCall) != 0) return FALSE;
+  const char* name = webkit_user_message_get_name(message);
   auto* handler = static_cast<HandlerData*>(data);
+  if (g_strcmp0(name, channel::kGone) == 0) {
+    auto window = handler->window.lock();
+    auto document = channel::unpack_gone(webkit_user_message_get_parameters(message));
+    if (window && document) handler->channel->handlers_.document_gone(window->label(), *document);
+    return TRUE;
+  }
+  if (g_strcmp0(name, channel::kCall) != 0) return FALSE;
   auto window = handler->window.lock();
   if (!window || !window->alive()) {
     send_reply(message, false, "the window is gone");
@@ -96,43 +103,31 @@ gboolean InvokeChannel::on_message(WebKitWebView*, WebKitUserMessage* message, g
 
 void InvokeChannel::receive(const std::shared_ptr<GtkWindowImpl>& window, WebKitUserMessage* message) {
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(channel::kCallType)))
-    return send_reply(message, false, "malformed command message");
-  const char* key = nullptr;
-  guint64 sent_id = 0;
-  const char* command = nullptr;
-  gboolean has_body = FALSE;
-  GVariant* payload = nullptr;
-  const char* frame = nullptr;
-  const char* origin = nullptr;
-  g_variant_get(parameters, "(&st&sb@ay&s&s)", &key, &sent_id, &command, &has_body, &payload, &frame, &origin);
-  (void)sent_id;  // the engine pairs each reply with its call itself
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_variant_get_fixed_array(payload, &size, 1));
-  const std::string_view bytes(data ? data : "", data ? size : 0);
+  if (!channel::is_call(parameters)) return send_reply(message, false, "malformed command message");
+  const channel::CallHeader header = channel::unpack_call_header(parameters);
   // Nothing else runs for a call without the launch's key.
-  if (key_ != key) {
-    g_variant_unref(payload);
-    return send_reply(message, false, "invalid invoke key");
-  }
+  if (key_ != header.key) return send_reply(message, false, "invalid invoke key");
 
   InvokeCall call;
-  call.command = command;
-  if (has_body) {
-    call.body = std::string(bytes);
-    call.args = nlohmann::json();
-  } else {
-    auto parsed = parse_call_arguments(bytes);
-    if (!parsed) {
-      g_variant_unref(payload);
-      return send_reply(message, false, "invalid argument `args` for command " + call.command + ": " + parsed.error());
-    }
-    call.args = std::move(parsed).value();
-  }
-  g_variant_unref(payload);
+  call.command = header.command;
   call.window = window;
   const std::string local_origin = std::string(kLocalScheme) + "://";
-  call.origin = CallOrigin{.local = std::string_view(origin).starts_with(local_origin), .url = frame, .origin = origin};
+  call.origin = CallOrigin{.local = std::string_view(header.origin).starts_with(local_origin),
+                           .url = header.frame,
+                           .origin = header.origin,
+                           .document = header.document};
+  // Judged on the header alone: a refused call's arguments are never copied or read.
+  if (auto refusal = handlers_.refusal(call)) return send_reply(message, false, *refusal);
+  const channel::CallPayload payload = channel::unpack_call_payload(parameters);
+  if (payload.has_body) {
+    call.body = std::string(payload.bytes);
+    call.args = nlohmann::json();
+  } else {
+    auto parsed = parse_call_arguments(payload.bytes);
+    if (!parsed)
+      return send_reply(message, false, "invalid argument `args` for command " + call.command + ": " + parsed.error());
+    call.args = std::move(parsed).value();
+  }
 
   std::uint64_t id;
   {
@@ -151,7 +146,7 @@ void InvokeChannel::receive(const std::shared_ptr<GtkWindowImpl>& window, WebKit
       // The loop is gone, and with it every page.
     }
   });
-  route_(call);
+  handlers_.route(call);
 }
 
 void InvokeChannel::answer(std::uint64_t id, CommandResult result) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/invoke.h"
@@ -24,10 +25,19 @@ Status load_web_extension(WebKitWebContext* context, const std::string& invoke_k
 // Sends an event to every document of the view's page that listens to it.
 void send_event(WebKitWebView* view, const std::string& event, const std::string& payload_json);
 
+// What the channel hands on. Its calls carry no arguments yet when `refusal` judges them.
+struct ChannelHandlers {
+  // The capability check of a call whose key is right, attributed to the document that made it.
+  std::function<std::optional<std::string>(const InvokeCall&)> refusal;
+  // A call that passed it, its arguments read.
+  std::function<void(InvokeCall&)> route;
+  // A document that listened has left its window's frame.
+  std::function<void(const std::string& window, std::uint64_t document)> document_gone;
+};
+
 class InvokeChannel {
  public:
-  // `route` receives each call whose key is right, attributed to the frame that made it.
-  InvokeChannel(std::string invoke_key, std::function<void(InvokeCall&)> route);
+  InvokeChannel(std::string invoke_key, ChannelHandlers handlers);
   ~InvokeChannel();
 
   // Takes the calls of a new window's web view.
@@ -46,7 +56,7 @@ class InvokeChannel {
   void answer(std::uint64_t id, CommandResult result);  // on the event loop
 
   std::string key_;
-  std::function<void(InvokeCall&)> route_;
+  ChannelHandlers handlers_;
   std::mutex mutex_;
   std::uint64_t next_id_ = 1;
   std::map<std::uint64_t, Pending> pending_;

@@ -82,7 +82,7 @@ Expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path&
       struct stat st{};
       ::fstat(fd, &st);  // after the write, so the time is the file's last change
       ::close(fd);
-      return DeviceLock(folder / kLockName, identity_of(st));
+      return DeviceLock(without_trailing_separators(folder) / kLockName, identity_of(st));
     }
     if (errno != EEXIST) return fail(LockError{LockError::Io, std::system_category().message(errno)});
     // A holder that died leaves its file behind; try again at once once it is gone.

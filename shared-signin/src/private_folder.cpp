@@ -47,7 +47,14 @@ FolderHandle::~FolderHandle() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Expected<FolderHandle, FolderRefusal> open_private_folder(const std::filesystem::path& folder, FolderMode mode) {
+std::filesystem::path without_trailing_separators(const std::filesystem::path& folder) {
+  std::string text = folder.native();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+Expected<FolderHandle, FolderRefusal> open_private_folder(const std::filesystem::path& given, FolderMode mode) {
+  const std::filesystem::path folder = without_trailing_separators(given);
   if (mode == FolderMode::Create) {
     std::error_code ec;
     if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);

@@ -41,7 +41,7 @@ std::string signin_dir_name(std::optional<std::string_view> home) {
 }
 
 std::filesystem::path signin_dir() {
-  if (const char* chosen = env_value("VEMRA_SIGNIN_DIR")) return chosen;
+  if (const char* chosen = env_value("VEMRA_SIGNIN_DIR")) return without_trailing_separators(chosen);
   const char* runtime = env_value("XDG_RUNTIME_DIR");
   const std::filesystem::path base = runtime ? std::filesystem::path(runtime) : temp_folder();
   const char* home = std::getenv("HOME");

@@ -60,6 +60,8 @@ struct AppExitLinkHolder {
 }  // namespace
 
 void register_download_slots(platform::App& app) {
+  // Add-on files kept for the openers of shells that have ended are no longer read.
+  remove_earlier_sibrel_runs(platform::temp_dir());
   app.manage<UpdateSlot>();
   app.manage<SibrelSlot>();
   app.manage<AppExitLinkHolder>(app);

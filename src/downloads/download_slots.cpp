@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
+#include <random>
 
 #include "platform/os_error.h"
 #include "shared-signin/private_folder.h"
@@ -49,14 +51,20 @@ platform::Result<std::shared_ptr<const DownloadFolder>> DownloadFolder::open(con
 
 DownloadFolder::~DownloadFolder() { ::close(fd_); }
 
-void SibrelSlot::keep_until_next_begin(fs::path run_folder) {
-  std::lock_guard lock(kept_mutex_);
-  kept_.push_back(std::move(run_folder));
+fs::path DownloadFolder::held_path(const fs::path& relative) const {
+  return fs::path("/proc") / std::to_string(::getpid()) / "fd" / std::to_string(fd_) / relative;
 }
 
-std::vector<fs::path> SibrelSlot::take_kept() {
+bool DownloadFolder::path_leads_here() const {
+  struct stat here;
+  struct stat there;
+  return ::fstat(fd_, &here) == 0 && ::lstat(path_.c_str(), &there) == 0 && S_ISDIR(there.st_mode) &&
+         here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+}
+
+void SibrelSlot::keep_for_the_shells_run(std::shared_ptr<const void> run) {
   std::lock_guard lock(kept_mutex_);
-  return std::exchange(kept_, {});
+  kept_.push_back(std::move(run));
 }
 
 // --- paths ------------------------------------------------------------------------------------
@@ -69,6 +77,28 @@ namespace {
 
 platform::CommandError os_failure(int error_number) { return platform::CommandError{platform::os_error_text(error_number)}; }
 
+// A new, empty file under `name`, put in place of any file there in one step: a process that
+// still holds the old one (an installer running, an opener reading) keeps its bytes. Cleaned
+// names never begin with '.', so the file made first never meets one of them.
+platform::Status make_fresh_file(int folder_fd, const std::string& name) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char fresh[32];
+    std::snprintf(fresh, sizeof fresh, ".begin-%08x%08x", random(), random());
+    int fd = ::openat(folder_fd, fresh, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return os_failure(errno);
+    ::close(fd);
+    if (::renameat(folder_fd, fresh, folder_fd, name.c_str()) != 0) {
+      int failure = errno;
+      ::unlinkat(folder_fd, fresh, 0);
+      return os_failure(failure);
+    }
+    return platform::ok_status();
+  }
+  return os_failure(EEXIST);
+}
+
 platform::CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_root, const char* folder_name,
                              std::string_view filename, std::optional<std::uint64_t> total) {
   auto name = check_installer_name(filename);
@@ -77,10 +107,7 @@ platform::CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_
   auto folder = DownloadFolder::open(folder_path);
   if (!folder) return folder.failure();
 
-  int fd = ::openat(folder.value()->fd(), name.value().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                    0600);
-  if (fd < 0) return os_failure(errno);
-  ::close(fd);
+  if (auto made = make_fresh_file(folder.value()->fd(), name.value()); !made) return made.failure();
   fs::path file = folder_path / name.value();
 
   auto guard = slot.lock();
@@ -146,10 +173,6 @@ platform::CommandResult vemra_update_begin(UpdateSlot& slot, const fs::path& tem
 
 platform::CommandResult vemra_sibrel_begin(SibrelSlot& slot, const fs::path& temp_root, std::string_view filename,
                                  std::optional<std::uint64_t> total) {
-  for (const fs::path& run_folder : slot.take_kept()) {
-    std::error_code ignored;
-    fs::remove_all(run_folder, ignored);
-  }
   return begin_download(slot, temp_root, kSibrelFolder, filename, total);
 }
 

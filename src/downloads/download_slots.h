@@ -20,8 +20,9 @@
 
 namespace vemra::downloads {
 
-// A slot's folder, opened once by begin and kept open: the download's file is made and written
-// relative to it, so a folder swapped for a link after begin is never written through.
+// A slot's folder, opened once by begin and kept open: the download's file is made, written,
+// checked, started and removed relative to it, so a folder swapped for a link after begin is
+// never gone through.
 class DownloadFolder {
  public:
   // Makes and opens `folder` itself (no link followed), accepted only as this user's private
@@ -34,6 +35,12 @@ class DownloadFolder {
 
   const std::filesystem::path& path() const { return path_; }
   int fd() const { return fd_; }
+  // `relative` (a name in this folder, or below it) by a path that leads through the folder
+  // held open here, whatever is at path() now; valid for other processes too while this
+  // object lives ("/proc/<shell>/fd/<fd>/<relative>").
+  std::filesystem::path held_path(const std::filesystem::path& relative) const;
+  // Whether path() still leads to the folder held open here (no link, no other folder).
+  bool path_leads_here() const;
 
  private:
   std::filesystem::path path_;
@@ -87,14 +94,13 @@ class DownloadSlot {
 class UpdateSlot : public DownloadSlot {};
 class SibrelSlot : public DownloadSlot {
  public:
-  // A finished run's folder whose file went to the desktop's opener, which reads it after the
-  // run has ended: it is removed when the slot is next begun.
-  void keep_until_next_begin(std::filesystem::path run_folder);
-  std::vector<std::filesystem::path> take_kept();
+  // A finished run whose file went to the desktop's opener, which reads it after the run has
+  // ended: kept, with its folder held, for as long as the shell runs.
+  void keep_for_the_shells_run(std::shared_ptr<const void> run);
 
  private:
   std::mutex kept_mutex_;
-  std::vector<std::filesystem::path> kept_;
+  std::vector<std::shared_ptr<const void>> kept_;
 };
 
 inline constexpr const char* kUpdateFolder = "vemra-update";

@@ -1,5 +1,9 @@
 #include "src/downloads/installer_launch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vemra::downloads {
 namespace {
 
@@ -38,12 +42,14 @@ InstallerLaunch sibrel_launch(const std::filesystem::path& file) {
           .needs_execute_bit = lowered_ascii(file.filename().string()).ends_with(".appimage")};
 }
 
-void prepare_installer_file(const InstallerLaunch& launch, const std::filesystem::path& file) {
+void prepare_installer_file(const InstallerLaunch& launch, int folder_fd, const std::string& name) {
   if (!launch.needs_execute_bit) return;
   // A downloaded AppImage has no execute bit, and without it it cannot start.
-  std::error_code ignored;
-  std::filesystem::permissions(file, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add,
-                               ignored);
+  int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) ::fchmod(fd, (info.st_mode & 07777) | S_IXUSR);
+  ::close(fd);
 }
 
 std::string quote_windows_argument(std::string_view argument) {

@@ -27,9 +27,9 @@ InstallerLaunch update_launch(const std::filesystem::path& file);
 // "pkexec" "apt-get" "install" "-y" <path>; the desktop's opener would return before reading it.
 InstallerLaunch sibrel_launch(const std::filesystem::path& file);
 
-// Gives `file` its owner execute bit when `launch` needs it. A failure is left for the start
-// to report.
-void prepare_installer_file(const InstallerLaunch& launch, const std::filesystem::path& file);
+// Gives the file `name` in the folder open as `folder_fd` its owner execute bit when `launch`
+// needs it; a link there is not followed. A failure is left for the start to report.
+void prepare_installer_file(const InstallerLaunch& launch, int folder_fd, const std::string& name);
 
 // One argument as the MSVC runtime's CommandLineToArgvW reads it back: quoted when empty or
 // holding a space, tab or quote; quotes escaped; backslashes doubled only before a quote or

@@ -1,15 +1,25 @@
 #include "src/downloads/update_install.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <system_error>
 #include <thread>
 
 #include "platform/process.h"
+#include "platform/windows_start.h"
 #include "src/downloads/installer_launch.h"
 
 namespace vemra::downloads {
 namespace fs = std::filesystem;
+namespace {
+
+bool goes_to_desktop_opener(const InstallerLaunch& launch) {
+  return launch.argv.front() == "xdg-open" || platform::hands_to_desktop_opener(launch.argv);
+}
+
+}  // namespace
 
 void exit_after_update(const UpdateExit& exit) {
   std::this_thread::sleep_for(kUpdateExitDelay);
@@ -27,14 +37,26 @@ platform::CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit&
     download = guard.value().state();
   }
   const fs::path& file = *download.file_path;
+  const DownloadFolder& folder = *download.folder;
+  const std::string name = file.filename().string();
 
-  std::error_code ec;
-  std::uintmax_t length = fs::file_size(file, ec);
-  if (ec || length == 0 || download.received != length) return platform::CommandError{"incomplete download"};
+  // Checked, changed and started through the folder opened at begin, never by its path.
+  struct stat info;
+  if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size == 0 || download.received != static_cast<std::uintmax_t>(info.st_size)) {
+    return platform::CommandError{"incomplete download"};
+  }
   if (download.total != 0 && download.total != download.received) return platform::CommandError{"size mismatch"};
 
-  InstallerLaunch launch = update_launch(file);
-  prepare_installer_file(launch, file);
+  InstallerLaunch launch = update_launch(folder.held_path(name));
+  prepare_installer_file(launch, folder.fd(), name);
+  if (goes_to_desktop_opener(launch)) {
+    // The opener's program reads the file after the shell has ended, when a path through the
+    // shell's descriptors leads nowhere: it gets the file's own path, checked to lead to the
+    // folder held since begin.
+    if (!folder.path_leads_here()) return platform::CommandError{"Failed to start installer: the download folder was replaced"};
+    launch = update_launch(file);
+  }
   auto started = platform::start_detached(launch.argv, {.stdin_mode = platform::Input::inherit,
                                                         .stdout_mode = platform::Output::null_device,
                                                         .stderr_mode = platform::Output::null_device,

@@ -66,11 +66,11 @@ std::string program_folder(const std::string& exec) {
   return fs::path(program).parent_path().string();
 }
 
-std::optional<nlohmann::json> read_entry(const fs::path& file, const std::string& id) {
-  auto text = read_entry_file(file);
-  if (!text) return std::nullopt;
+}  // namespace
+
+std::optional<nlohmann::json> read_desktop_entry(std::string_view text, const std::string& id) {
   std::unique_ptr<GKeyFile, void (*)(GKeyFile*)> entry(g_key_file_new(), g_key_file_free);
-  if (!g_key_file_load_from_data(entry.get(), text->data(), text->size(), G_KEY_FILE_NONE, nullptr)) {
+  if (!g_key_file_load_from_data(entry.get(), text.data(), text.size(), G_KEY_FILE_NONE, nullptr)) {
     return std::nullopt;
   }
   if (key_text(entry.get(), "Type") != "Application") return std::nullopt;
@@ -79,12 +79,15 @@ std::optional<nlohmann::json> read_entry(const fs::path& file, const std::string
   if (!names_the_maker(name) && !names_the_maker(id)) return std::nullopt;
   std::string location = key_text(entry.get(), "Path");
   if (location.empty()) location = program_folder(key_text(entry.get(), "Exec"));
-  return nlohmann::json{{"key", id},
+  // A file name need not be UTF-8; the answer must be.
+  return nlohmann::json{{"key", commands::lossy_utf8(id)},
                         {"name", name},
                         {"version", key_text(entry.get(), "X-AppImage-Version")},
                         {"location", location},
                         {"icon", key_text(entry.get(), "Icon")}};
 }
+
+namespace {
 
 // The desktop entries below one root with their ids, in id order.
 std::vector<std::pair<std::string, fs::path>> entries_of(const fs::path& root) {
@@ -122,7 +125,9 @@ nlohmann::json list_desktop_entry_apps(const std::vector<fs::path>& roots) {
   nlohmann::json list = nlohmann::json::array();
   for (const fs::path& root : roots) {
     for (const auto& [id, file] : entries_of(root)) {
-      if (auto app = read_entry(file, id)) list.push_back(std::move(*app));
+      auto text = read_entry_file(file);
+      if (!text) continue;
+      if (auto app = read_desktop_entry(*text, id)) list.push_back(std::move(*app));
     }
   }
   return list;

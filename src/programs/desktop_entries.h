@@ -3,6 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,5 +23,9 @@ std::vector<std::filesystem::path> desktop_entry_roots();
 // skipped. Each is {key: id, name: Name, version: X-AppImage-Version, location: Path, or the
 // folder of Exec's program when that is an absolute path, icon: Icon}, all texts ("" when missing).
 nlohmann::json list_desktop_entry_apps(const std::vector<std::filesystem::path>& roots);
+
+// One entry's text with its desktop-file id: the object above, or nothing when the entry is
+// not one of the maker's programs (or no desktop entry at all).
+std::optional<nlohmann::json> read_desktop_entry(std::string_view text, const std::string& id);
 
 }  // namespace vemra::programs

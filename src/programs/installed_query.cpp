@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 
+#include "platform/call_parse.h"
 #include "platform/process.h"
 #include "src/commands/unicode_text.h"
 
@@ -74,7 +75,9 @@ nlohmann::json read_installed_output(std::string_view output) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   std::string_view rest = text;
   while (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
-  nlohmann::json value = nlohmann::json::parse(commands::trim_white_space(rest), nullptr, false);
+  // The shell's one reader of JSON text: nesting past its bound reads as no list at all.
+  auto parsed = platform::parse_call_arguments(commands::trim_white_space(rest));
+  nlohmann::json value = parsed ? std::move(parsed).value() : nlohmann::json();
   nlohmann::json list = nlohmann::json::array();
   if (value.is_array()) {
     for (nlohmann::json& app : value) list.push_back(fill_app_location(std::move(app)));

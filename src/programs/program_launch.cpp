@@ -36,6 +36,8 @@ platform::CommandResult vemra_sibrel_launch(std::string_view path) {
   std::string target(first == std::string_view::npos ? std::string_view()
                                                      : path.substr(first, path.find_last_not_of('"') - first + 1));
   if (!names_the_maker(target)) return platform::CommandError{"not a Vemra program"};
+  // No file's name holds a NUL; the disk would read the path only up to it.
+  if (target.find('\0') != std::string::npos) return platform::CommandError{"not installed"};
   struct stat info;
   if (::stat(target.c_str(), &info) != 0) return platform::CommandError{"not installed"};
   if (S_ISDIR(info.st_mode)) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/call_parse.h"
 #include "platform/os.h"
 #include "platform/process.h"
 #include "src/commands/unicode_text.h"
@@ -77,7 +78,9 @@ nlohmann::json read_rd_info(std::string_view output) {
     }
     start = end + 1;
   }
-  nlohmann::json info = nlohmann::json::parse(info_line, nullptr, false);
+  // Nesting past the reader's bound reads as bad JSON: the answer is written out again.
+  auto parsed = platform::parse_call_arguments(info_line);
+  nlohmann::json info = parsed ? std::move(parsed).value() : nlohmann::json();
   if (!info.is_object()) info = nlohmann::json::object();
   info["installed"] = true;
   auto service = info.find("service");

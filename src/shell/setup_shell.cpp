@@ -29,7 +29,7 @@ platform::Status setup_shell(platform::App& app, const std::string& title, const
                              const ShellServices& services) {
   downloads::register_download_slots(app);
   // The hand-off address only opens the window; everything else keeps the start address.
-  const std::string window_address = signin::startup_signin_handoff(start_address);
+  const std::string window_address = shared_signin::startup_signin_handoff(start_address);
 
   platform::WindowOptions options{
       .label = "main",
@@ -56,7 +56,7 @@ platform::Status setup_shell(platform::App& app, const std::string& title, const
   if (!window) return window.failure();
 
   if (start_address.starts_with("http")) install_offline_page(*window.value(), window_title(), start_address);
-  if (signin::shared_signin_enabled()) return signin::install_signout_watchers(window.value(), start_address);
+  if (shared_signin::shared_signin_enabled()) return shared_signin::install_signout_watchers(window.value(), start_address);
   return platform::ok_status();
 }
 

@@ -64,8 +64,8 @@ void shell_main(int argc, char** argv) {
   context::AppContext app_context = build_context_on_big_stack();
 
   std::vector<std::string> args(argv, argv + argc);
-  if (auto mode = signin::find_signin_mode(args)) {
-    if (*mode == signin::SigninMode::State) std::exit(signin::signin_state_mode(stdout));
+  if (auto mode = shared_signin::find_signin_mode(args)) {
+    if (*mode == shared_signin::SigninMode::State) std::exit(shared_signin::signin_state_mode(stdout));
     auto signout = load_shell_module_entry_as<SignoutModeMain>(kSignoutModeEntry);
     if (!signout) platform::fatal(kRunFailed, signout.error());
     std::exit(signout.value()());

@@ -57,5 +57,5 @@ extern "C" [[gnu::visibility("default")]] void vemra_windowed_shell_main(vemra::
 }
 
 extern "C" [[gnu::visibility("default")]] int vemra_signout_mode_main() {
-  return vemra::signin::signout_mode(stdout, stderr);
+  return vemra::shared_signin::signout_mode(stdout, stderr);
 }

@@ -6,7 +6,7 @@
 #include "shared-signin/state_folder.h"
 #include "shared-signin/vault.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 void print_mode_line(std::FILE* stream, const char* line) {
   std::fprintf(stream, "shared sign-in: %s\n", line);
@@ -27,4 +27,4 @@ std::optional<SigninMode> find_signin_mode(const std::vector<std::string>& args)
   return std::nullopt;
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -14,7 +14,7 @@
 #include "src/signin/signin_switch.h"
 #include "src/signin/signin_tasks.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 platform::CommandError rejected(SigninOutcome outcome) { return platform::CommandError{std::string(outcome_word(outcome))}; }
@@ -107,4 +107,4 @@ platform::CommandResult run_signin_forget_here(platform::InvokeCall& call) {
   return vemra_signin_forget_here(*window);
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

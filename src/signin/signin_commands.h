@@ -9,7 +9,7 @@
 #include "platform/window.h"
 #include "src/signin/signin_outcome.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 // {"signed_in": bool}: a valid shared record exists (false when sign-in is off). Rejects "no".
 platform::Result<nlohmann::json> vemra_signin_state(platform::Window& window);
@@ -31,4 +31,4 @@ platform::CommandResult run_signin_share(platform::InvokeCall& call);
 platform::CommandResult run_signin_forget(platform::InvokeCall& call);
 platform::CommandResult run_signin_forget_here(platform::InvokeCall& call);
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

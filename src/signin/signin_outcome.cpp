@@ -1,6 +1,6 @@
 #include "src/signin/signin_outcome.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 std::string_view outcome_word(SigninOutcome outcome) {
   switch (outcome) {
@@ -28,4 +28,4 @@ SigninOutcome net_error_outcome(shared_signin::NetError error) {
   return SigninOutcome::Unavailable;
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -6,7 +6,7 @@
 #include "shared-signin/expected.h"
 #include "shared-signin/server_calls.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 enum class SigninOutcome { Refused, Unavailable, BadReply, Busy, NoVault, BadToken, BadTicket, NoRecord, Offline, Worker, No };
 
@@ -20,4 +20,4 @@ SigninOutcome net_error_outcome(shared_signin::NetError error);
 // What a blocking sign-in task gives: its boolean, or the one word of its failure.
 using SigninResult = shared_signin::Expected<bool, SigninOutcome>;
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

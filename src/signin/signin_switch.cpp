@@ -4,7 +4,7 @@
 
 #include "src/commands/unicode_text.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 bool shared_signin_on_for(std::optional<std::string_view> value) {
   if (!value) return true;
@@ -16,4 +16,4 @@ bool shared_signin_enabled() {
   return shared_signin_on_for(value ? std::optional<std::string_view>(value) : std::nullopt);
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -11,7 +11,7 @@
 #include "src/commands/unicode_text.h"
 #include "src/signin/signin_log.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 using shared_signin::fail;
@@ -91,4 +91,4 @@ SigninResult forget_shared_record(const std::filesystem::path& folder, std::stri
   return signed_out.value();
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -7,7 +7,7 @@
 #include "shared-signin/state_folder.h"
 #include "src/signin/command_line_modes.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 int signout_mode(std::FILE* out, std::FILE* err) {
   auto context = shared_signin::SigninContext{.state_folder = shared_signin::signin_dir(),
@@ -29,4 +29,4 @@ std::optional<int> run_command_line_modes(const std::vector<std::string>& args, 
   return *mode == SigninMode::State ? signin_state_mode(out) : signout_mode(out, err);
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

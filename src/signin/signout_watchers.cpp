@@ -9,7 +9,7 @@
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_log.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 bool check_signed_out_elsewhere(platform::Window& window, const std::string& start_address) {
   const std::int64_t stamp = shared_signin::read_signed_out_at(shared_signin::signin_dir());
@@ -51,4 +51,4 @@ platform::Status install_signout_watchers(const platform::WindowHandle& window, 
   return platform::ok_status();
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -7,7 +7,7 @@
 
 #include "platform/window.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 inline constexpr std::chrono::milliseconds kSignedOutCheckInterval{1500};
 
@@ -28,4 +28,4 @@ void on_main_window_event(const platform::WindowEvent& event, platform::Window& 
 // Fails only when the thread cannot be started.
 platform::Status install_signout_watchers(const platform::WindowHandle& window, const std::string& start_address);
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

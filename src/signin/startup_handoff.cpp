@@ -12,7 +12,7 @@
 #include "src/signin/signin_outcome.h"
 #include "src/signin/signin_switch.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 using shared_signin::fail;
@@ -69,4 +69,4 @@ std::string startup_signin_handoff(const std::string& start_address, std::string
   return std::move(handoff).value();
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

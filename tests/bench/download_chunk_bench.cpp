@@ -1,6 +1,7 @@
-// 100 MiB of self-update through the update chunk command in 2 MiB chunks, next to plain
-// appends of the same decoded bytes to a file (open, write, close per chunk, as the command
-// does). Bytes per second count installer bytes stored.
+// 100 MiB of self-update through the update chunk command in 2 MiB chunks, and of an add-on
+// through the add-on chunk command (cancelled after each round, as a page would), next to plain
+// appends of the same decoded bytes to a file (open, write, close per chunk, as the commands
+// do). Bytes per second count installer bytes stored.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -66,6 +67,23 @@ void BM_update_chunks_100MiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kChunkBytes * kChunks));
 }
 BENCHMARK(BM_update_chunks_100MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_sibrel_chunks_100MiB(benchmark::State& state) {
+  vemra::downloads::SibrelSlot slot;
+  for (auto _ : state) {
+    auto begun = vemra::downloads::vemra_sibrel_begin(slot, bench_root(), "setup.exe", kChunkBytes * kChunks);
+    if (!begun.ok()) state.SkipWithError(begun.error().c_str());
+    for (std::size_t i = 0; i < kChunks; ++i) {
+      auto received = vemra::downloads::vemra_sibrel_chunk(slot, chunk().text);
+      if (!received.ok()) state.SkipWithError(received.error().c_str());
+    }
+    state.PauseTiming();
+    (void)vemra::downloads::vemra_sibrel_cancel(slot);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kChunkBytes * kChunks));
+}
+BENCHMARK(BM_sibrel_chunks_100MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_plain_appends_100MiB(benchmark::State& state) {
   fs::path file = bench_root() / "plain.bin";

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -189,6 +191,34 @@ TEST_F(DownloadSlotsTest, SecondBeginStartsAfresh) {
   EXPECT_EQ(read_file(first.value().get<std::string>()), "ABC");
   EXPECT_EQ(state_of(update).file_path, fs::path(other.value().get<std::string>()));
   EXPECT_EQ(state_of(update).total, 0u);
+}
+
+// A running installer or an opener still reading holds the old file: a begin of the same name
+// puts a new file in its place and never empties the one held.
+TEST_F(DownloadSlotsTest, ABeginOverAFileInUseLeavesItsHoldersTheirBytes) {
+  for (DownloadSlot* slot : std::vector<DownloadSlot*>{&update, &sibrel}) {
+    auto begin = [&] {
+      return slot == &update ? vemra_update_begin(update, temp.path(), "tool.deb", std::nullopt)
+                             : vemra_sibrel_begin(sibrel, temp.path(), "tool.deb", std::nullopt);
+    };
+    auto chunk = [&](std::string_view data) {
+      return slot == &update ? vemra_update_chunk(update, data, recorder()) : vemra_sibrel_chunk(sibrel, data);
+    };
+    auto first = begin();
+    ASSERT_TRUE(chunk("QUJD").ok());
+    const std::string path = first.value().get<std::string>();
+    std::ifstream holder(path, std::ios::binary);
+    auto again = begin();
+    EXPECT_EQ(again.value(), first.value());
+    EXPECT_EQ(fs::file_size(path), 0u);
+    std::string held((std::istreambuf_iterator<char>(holder)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(held, "ABC");
+    ASSERT_TRUE(chunk("REVG").ok());
+    EXPECT_EQ(read_file(path), "DEF");
+    EXPECT_EQ(state_of(*slot).received, 3u);
+    // Nothing else is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1);
+  }
 }
 
 TEST_F(DownloadSlotsTest, ChunkToAFileRemovedBehindTheSlotsBack) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ TEST_F(SibrelInstallTest, RunsTheInstallerSilentlyAndWaitsForIt) {
     std::string kind;
     std::string program;  // empty: the file itself
     std::vector<std::string> args;  // "<path>" is the file
-    bool kept;  // the opener reads it after the run: it stays until the next begin
+    bool kept;  // the opener reads it after the run: it stays
   };
   const std::vector<Case> cases = {
       {"Tool.MSI", "", "msiexec", {"/i", "<path>", "/qn"}, false},
@@ -86,6 +87,7 @@ TEST_F(SibrelInstallTest, RunsTheInstallerSilentlyAndWaitsForIt) {
       {"Tool.AppImage", "exe", "", {"/S"}, false},
       {"tool.deb", "", "pkexec", {"apt-get", "install", "-y", "<path>"}, false},
   };
+  std::vector<fs::path> kept;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     // The AppImage is itself the recording program; it comes without an execute bit.
@@ -97,29 +99,29 @@ TEST_F(SibrelInstallTest, RunsTheInstallerSilentlyAndWaitsForIt) {
     // Read at once: the run has ended when the answer comes.
     ASSERT_EQ(standins.runs().size(), i + 1) << c.name;
     Invocation run = standins.runs().at(i);
-    // The installer ran from a folder of its own run, under its own name.
+    // The installer ran from a folder of its own run, under its own name; only the opener's
+    // files stay (for the shell's whole run).
     std::vector<fs::path> runs = run_files();
+    std::erase_if(runs, [&](const fs::path& file) { return std::count(kept.begin(), kept.end(), file) > 0; });
     ASSERT_EQ(runs.size(), c.kept ? 1u : 0u) << c.name;
     std::string path = c.kept ? runs.front().string() : "";
     if (c.kept) {
+      kept.push_back(runs.front());
       EXPECT_EQ(runs.front().filename(), c.name);
       EXPECT_EQ(read_file(runs.front()), kRecordingProgram);
     }
-    std::vector<std::string> args;
-    for (const std::string& arg : c.args) args.push_back(arg == "<path>" ? path : arg);
+    // The file goes by a path through the folders held since begin, never by the folder's own.
+    const std::string held = "/proc/" + std::to_string(::getpid()) + "/fd/";
     EXPECT_EQ(run.program, c.program.empty() ? c.name : c.program);
-    if (c.kept || std::find(c.args.begin(), c.args.end(), "<path>") == c.args.end()) {
-      EXPECT_EQ(run.args, args) << c.name;
-    } else {
-      ASSERT_EQ(run.args.size(), args.size()) << c.name;
-      for (std::size_t a = 0; a < args.size(); ++a) {
-        if (c.args[a] == "<path>") {
-          EXPECT_EQ(fs::path(run.args[a]).filename(), c.name);
-          EXPECT_EQ(fs::path(run.args[a]).parent_path().parent_path(), temp / "vemra-sibrel");
-        } else {
-          EXPECT_EQ(run.args[a], args[a]) << c.name;
-        }
+    ASSERT_EQ(run.args.size(), c.args.size()) << c.name;
+    for (std::size_t a = 0; a < c.args.size(); ++a) {
+      if (c.args[a] != "<path>") {
+        EXPECT_EQ(run.args[a], c.args[a]) << c.name;
+        continue;
       }
+      EXPECT_EQ(fs::path(run.args[a]).filename(), c.name);
+      EXPECT_TRUE(run.args[a].starts_with(held)) << run.args[a];
+      if (c.kept) EXPECT_TRUE(fs::equivalent(run.args[a], path)) << run.args[a];
     }
     EXPECT_EQ(run.fd0, own_descriptor(0));
     EXPECT_EQ(run.fd1, own_descriptor(1));
@@ -127,15 +129,67 @@ TEST_F(SibrelInstallTest, RunsTheInstallerSilentlyAndWaitsForIt) {
   }
 }
 
-// The opener returns before it has read the file: the file stays until the slot is next begun.
-TEST_F(SibrelInstallTest, AFileForTheOpenerStaysUntilTheNextBegin) {
-  download("tool.exe", "MZ", std::nullopt);
+// The opener returns before it has read the file: the file stays, in its own run's folder, for
+// as long as the shell runs; a later begin of any name leaves it alone.
+TEST_F(SibrelInstallTest, AFileForTheOpenerStaysForTheShellsRun) {
+  download("tool.exe", "MZ first", std::nullopt);
   ASSERT_TRUE(vemra_sibrel_install(slot, "").ok());
-  ASSERT_EQ(run_files().size(), 1u);
-  EXPECT_EQ(read_file(run_files().front()), "MZ");
+  std::string handed = standins.runs().at(0).args.at(0);
+  download("tool.exe", "MZ second", std::nullopt);
+  ASSERT_TRUE(vemra_sibrel_install(slot, "").ok());
   download("other.exe", "MZ", std::nullopt);
-  EXPECT_TRUE(run_files().empty());
-  EXPECT_EQ(fs::directory_iterator(temp / "vemra-sibrel")->path().filename(), "other.exe");
+  ASSERT_EQ(run_files().size(), 2u);
+  // What the opener was given still reads as the first download, whatever came after.
+  EXPECT_EQ(read_file(handed), "MZ first");
+  remove_earlier_sibrel_runs(temp.path());  // another shell starting now
+  EXPECT_EQ(run_files().size(), 2u);
+  EXPECT_EQ(read_file(handed), "MZ first");
+}
+
+// A shell that starts removes the run folders of shells that have ended, never those of a
+// shell that still runs.
+TEST_F(SibrelInstallTest, AStartRemovesTheRunsOfShellsThatHaveEnded) {
+  download("kept.exe", "MZ", std::nullopt);
+  ASSERT_TRUE(vemra_sibrel_install(slot, "").ok());
+  {
+    SibrelSlot ended;
+    ASSERT_TRUE(vemra_sibrel_begin(ended, temp.path(), "gone.exe", std::nullopt).ok());
+    ASSERT_TRUE(vemra_sibrel_chunk(ended, encode_base64("MZ")).ok());
+    ASSERT_TRUE(vemra_sibrel_install(ended, "").ok());
+  }
+  fs::create_directories(temp / "vemra-sibrel" / "run-left-by-a-crash");
+  write_file(temp / "vemra-sibrel" / "run-left-by-a-crash" / "tool.exe", "MZ");
+  ASSERT_EQ(run_files().size(), 3u);
+  remove_earlier_sibrel_runs(temp.path());
+  ASSERT_EQ(run_files().size(), 1u);
+  EXPECT_EQ(run_files().front().filename(), "kept.exe");
+  EXPECT_FALSE(fs::exists(temp / "vemra-sibrel" / "run-left-by-a-crash"));
+}
+
+// After begin the slot's folder is swapped for a link: the install still checks, changes, runs
+// and removes only what is in the folder opened at begin.
+TEST_F(SibrelInstallTest, AFolderSwappedForALinkIsNeverGoneThrough) {
+  download("tool.appimage", kRecordingProgram, std::nullopt);
+  fs::path decoys = temp / "elsewhere";
+  fs::create_directories(decoys);
+  write_program(decoys / "tool.appimage", "#!/bin/sh\n: > " + (temp / "decoy-ran").string() + "\n");
+  write_file(decoys / "keep.txt", "mine");
+  fs::rename(temp / "vemra-sibrel", temp / "moved");
+  fs::create_directory_symlink(decoys, temp / "vemra-sibrel");
+
+  auto answer = vemra_sibrel_install(slot, "");
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value().dump(), R"({"exit":0})");
+  ASSERT_EQ(standins.runs().size(), 1u);
+  EXPECT_EQ(standins.runs().front().args, std::vector<std::string>{"/S"});
+  EXPECT_FALSE(fs::exists(temp / "decoy-ran"));
+  // The link's target is as it was; the run's folder is gone from the folder held.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(decoys)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"keep.txt", "tool.appimage"}));
+  EXPECT_EQ(read_file(decoys / "keep.txt"), "mine");
+  EXPECT_TRUE(fs::is_empty(temp / "moved"));
 }
 
 // A Debian package is installed by the package manager and waited for; its code is the answer.

@@ -118,6 +118,40 @@ TEST_F(UpdateInstallTest, LaunchChoiceByFileName) {
   }
 }
 
+// After begin the update's folder is swapped for a link to a file of the same name and size:
+// the install checks, changes and starts only the downloaded file, or refuses.
+TEST_F(UpdateInstallTest, AFolderSwappedForALinkIsNeverGoneThrough) {
+  std::string path = download("Tool.AppImage", kRecordingProgram, kRecordingProgram.size());
+  fs::path decoys = temp / "elsewhere";
+  fs::create_directories(decoys);
+  std::string decoy = "#!/bin/sh\n: > " + (temp / "decoy-ran").string() + "\n";
+  decoy.resize(kRecordingProgram.size(), '#');
+  write_file(decoys / "Tool.AppImage", decoy);
+  fs::permissions(decoys / "Tool.AppImage", fs::perms::owner_read | fs::perms::owner_write);
+  fs::rename(temp / "vemra-update", temp / "moved");
+  fs::create_directory_symlink(decoys, temp / "vemra-update");
+
+  auto answer = vemra_update_install(slot, exit_to(exits));
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value(), path);
+  ASSERT_TRUE(standins.wait_for_runs(1));
+  EXPECT_EQ(standins.runs().front().program, "Tool.AppImage");
+  EXPECT_FALSE(fs::exists(temp / "decoy-ran"));
+  EXPECT_EQ(fs::status(decoys / "Tool.AppImage").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read_file(temp / "moved" / "Tool.AppImage"), kRecordingProgram);
+
+  // A file for the opener goes by its path, so a folder that is no longer the one held is
+  // refused with a clear text and nothing starts.
+  fs::remove(temp / "vemra-update");
+  download("tool.deb", "!<arch>", std::nullopt);
+  fs::rename(temp / "vemra-update", temp / "moved-again");
+  fs::create_directory_symlink(decoys, temp / "vemra-update");
+  EXPECT_EQ(vemra_update_install(slot, exit_to(exits)).error(),
+            "Failed to start installer: the download folder was replaced");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(standins.runs().size(), 1u);
+}
+
 TEST_F(UpdateInstallTest, TheInstallerIsNotWaitedFor) {
   for (const std::string name : {"setup.exe", "Tool.AppImage"}) {
     Hold hold;

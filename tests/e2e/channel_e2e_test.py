@@ -8,10 +8,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main, page_address, plan_steps  # noqa: E402
+from platform_server import APP_HOST, DOMAIN, PlatformTestCase, main, page_address, plan_steps  # noqa: E402
 
 
-OWN = "https://app.vemra.test"
+OWN = f"https://{APP_HOST}"
 NULL = ("ok", None)
 
 
@@ -42,13 +42,13 @@ PAGES = [
         ]}, ("event", {"n": 1})),
     ]),
     # The capability admits every https host under the domain; the gate wants the panel's host.
-    ("deep-sub", "https://deep.sub.vemra.test", [
+    ("deep-sub", f"https://deep.sub.{DOMAIN}", [
         ({"call": "vemra_app_ready"}, ("error", "ready: not the application's own page")),
         ({"call": "vemra_gate_open"}, ("error", "gate: not the application's own page")),
     ]),
-    ("bare-domain", "https://vemra.test", [({"call": "vemra_app_ready"}, refused("vemra_app_ready"))]),
-    ("plain-http", "http://app.vemra.test", [({"call": "vemra_app_ready"}, refused("vemra_app_ready"))]),
-    ("explicit-port", "https://app.vemra.test:8443", [
+    ("bare-domain", f"https://{DOMAIN}", [({"call": "vemra_app_ready"}, refused("vemra_app_ready"))]),
+    ("plain-http", f"http://{APP_HOST}", [({"call": "vemra_app_ready"}, refused("vemra_app_ready"))]),
+    ("explicit-port", f"https://{APP_HOST}:8443", [
         ({"call": "vemra_app_ready"}, refused("vemra_app_ready")),
     ]),
 ]
@@ -58,7 +58,7 @@ FRAMES = [
     ("frame-elsewhere", "https://elsewhere.example", [
         ({"call": "vemra_app_ready"}, refused("vemra_app_ready")),
     ]),
-    ("frame-plain-http", "http://app.vemra.test", [
+    ("frame-plain-http", f"http://{APP_HOST}", [
         ({"call": "vemra_app_ready"}, refused("vemra_app_ready")),
     ]),
     ("frame-same-origin", OWN, [({"call": "vemra_app_ready"}, NULL)]),
@@ -102,7 +102,7 @@ class InvokeChannel(PlatformTestCase):
         cases = [(case, page_address(origin, case, "frame"), steps) for case, origin, steps in FRAMES]
         cases += [(case, page_address(origin, case), steps) for case, origin, steps in PAGES]
         for case, href, steps in cases:
-            if case in MAY_BE_BLOCKED and not self.platform.requested("app.vemra.test", "/e2e/frame.html", "http"):
+            if case in MAY_BE_BLOCKED and not self.platform.requested(APP_HOST, "/e2e/frame.html", "http"):
                 continue
             report = self.wait_case(case)
             with self.subTest(case=case):

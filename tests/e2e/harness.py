@@ -118,7 +118,7 @@ class Display:
 class Shell:
     """The shell binary, run with a private HOME so nothing of the user's is touched."""
 
-    def __init__(self, binary, display, args=(), env=None):
+    def __init__(self, binary, display, args=(), env=None, cwd=None):
         self.home = tempfile.mkdtemp(prefix="vemra-e2e-home-")
         run_env = display.env(HOME=self.home, XDG_RUNTIME_DIR=self.home, XDG_DATA_HOME=self.home + "/data",
                               XDG_CACHE_HOME=self.home + "/cache", XDG_CONFIG_HOME=self.home + "/config",
@@ -126,7 +126,8 @@ class Shell:
         run_env.update(env or {})
         self.log_path = os.path.join(self.home, "shell.log")
         self.log = open(self.log_path, "w")
-        self.proc = subprocess.Popen([binary, *args], env=run_env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen([binary, *args], env=run_env, stdout=self.log, stderr=subprocess.STDOUT,
+                                     cwd=cwd)
 
     def output(self):
         self.log.flush()

@@ -5,13 +5,14 @@ The installers are shell scripts named .AppImage (so this system runs them as pr
 record their arguments and their own SHA-256; the server remembers the SHA-256 of every
 installer it sent."""
 import os
+import shutil
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main  # noqa: E402
+from platform_server import APP_HOST, DOMAIN, PlatformTestCase, main  # noqa: E402
 
-STORE = "https://app.vemra.test/app/sibrel-desktop"
+STORE = f"https://{APP_HOST}/app/sibrel-desktop"
 MIB = 1024 * 1024
 ORDER = ["downloading", "verifying", "installing", "installed"]
 
@@ -61,9 +62,9 @@ class InstallerBridgeTest(PlatformTestCase):
             {"name": "frame", "frame": "/sibrel/frame.html", "until": "quiet", "wait_ms": 1500},
             {"name": "installed", "request": {"op": "installed", "id": "i1"}, "until": "reply"},
             {"name": "launch", "request": {"op": "launch", "id": "l1", "path": "/nowhere/at/all"}, "until": "reply"},
-            install("http", "http://app.vemra.test/files/http.AppImage"),
+            install("http", f"http://{APP_HOST}/files/http.AppImage"),
             install("foreign", "https://elsewhere.example/files/foreign.AppImage"),
-            install("addon", "https://other.vemra.test/files/addon.AppImage?mib=5&slow=1", size=5 * MIB),
+            install("addon", f"https://other.{DOMAIN}/files/addon.AppImage?mib=5&slow=1", size=5 * MIB),
             install("near", "/files/near.AppImage?bytes=3000000", size=3000000 + 4096),
             install("far", "/files/far.AppImage?bytes=3000000", size=3000000 - 4097),
             install("unsized", "/files/unsized.AppImage?bytes=2500000&length=0"),
@@ -134,6 +135,30 @@ class InstallerBridgeTest(PlatformTestCase):
         # Installed, refused and cancelled files alike are gone from the add-on folder.
         folder = os.path.join(shell.home, "vemra-sibrel")
         self.assertEqual(os.listdir(folder) if os.path.isdir(folder) else [], [], shell.output()[-2000:])
+
+    def test_files_for_the_opener_stay_while_the_shell_runs(self):
+        # Files that are no program of this system go to the desktop's opener, which returns at
+        # once; the program it starts reads the file later, after the next download has begun.
+        bin_folder = tempfile.mkdtemp(prefix="vemra-e2e-opener-")
+        self.addCleanup(shutil.rmtree, bin_folder, True)
+        opened = os.path.join(bin_folder, "opened")
+        with open(os.path.join(bin_folder, "xdg-open"), "w") as opener:
+            opener.write('#!/bin/sh\n(sleep 1.5; sha256sum < "$1" | cut -d" " -f1 >> "%s") &\n' % opened)
+        os.chmod(os.path.join(bin_folder, "xdg-open"), 0o755)
+        steps = [install("first", "/files/doc.exe?bytes=5000"), install("second", "/files/doc.exe?bytes=6000"),
+                 {"name": "later", "request": {"op": "hello"}, "until": "quiet", "wait_ms": 2500}]
+        self.platform.plans["opener"] = {"steps": steps}
+        self.install_record = tempfile.mktemp(prefix="vemra-e2e-installs-")
+        self.start_shell(f"{STORE}?case=opener", VEMRA_E2E_INSTALL_RECORD=self.install_record,
+                         PATH=bin_folder + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
+        report = self.wait_report(lambda r: r.get("page") == "store", timeout=60, describe="store opener")
+        results = {result["name"]: result for result in report["results"]}
+        self.assert_final(results["first"], "installed")
+        self.assert_final(results["second"], "installed")
+        # Each reader found the very bytes of its own download, the first one too.
+        with open(opened) as record:
+            read = sorted(self.platform.installers.get(line.strip()) for line in record)
+        self.assertEqual(read, [5000, 6000])
 
     def test_no_bridge_on_another_path(self):
         steps = [{"name": "hello", "request": {"op": "hello"}, "until": "quiet", "wait_ms": 1500},

@@ -8,9 +8,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main, page_address  # noqa: E402
+from platform_server import APP_HOST, PlatformTestCase, main, page_address  # noqa: E402
 
-OWN = "https://app.vemra.test"
+OWN = f"https://{APP_HOST}"
 ELSEWHERE = "https://elsewhere.example"
 NAME = {"ok": True, "value": "Vemra-sundrel"}
 NULL = {"ok": True, "value": None}
@@ -55,13 +55,10 @@ class Isolation(PlatformTestCase):
         self.assertEqual(answers["forged"], NAME)
         self.assertFalse(answers["message_handler"])
         emit = "invalid argument `args` for command core:event|emit: "
-        # The engine may give up on 30,000 levels itself; either way the call is refused.
-        self.assertFalse(answers["deep"]["ok"], answers["deep"])
-        self.assertIn(answers["deep"]["error"], {emit + "nested deeper than 512 levels",
-                                                 "Maximum call stack size exceeded."})
+        self.assertEqual(answers["deep"], {"ok": False, "error": emit + "nested deeper than 512 levels"})
         self.assertEqual(answers["too_deep"], {"ok": False, "error": emit + "nested deeper than 512 levels"})
         self.assertEqual(answers["deepest_allowed"], NULL)
-        self.assertEqual(answers["surrogate"], {"ok": False, "error": emit + "not JSON text"})
+        self.assertEqual(answers["surrogate"], {"ok": False, "error": emit + "a lone surrogate"})
         self.assertEqual(answers["after"], NAME)
 
     def test_opaque_origins_get_no_grants(self):

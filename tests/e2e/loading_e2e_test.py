@@ -5,10 +5,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main  # noqa: E402
+from platform_server import APP_HOST, DOMAIN, PANEL_URL, PlatformTestCase, main  # noqa: E402
 
-PANEL_URL = "https://app.vemra.test/app/sundrel?standalone=1&sv=1.0.0.10"
-HELLO = "https://app.vemra.test/e2e/hello.html"
+HELLO = f"https://{APP_HOST}/e2e/hello.html"
 OFFLINE_BACKGROUND = "#0b1220"
 
 
@@ -21,20 +20,20 @@ class MainWindowLoads(PlatformTestCase):
         # The global is written before the page's own scripts and carries the start address.
         self.assertEqual(seen["panelUrl"], HELLO)
         self.assertTrue(seen["top"])
-        self.assertEqual(seen["_from"], {"scheme": "https", "host": "app.vemra.test", "port": 443})
+        self.assertEqual(seen["_from"], {"scheme": "https", "host": APP_HOST, "port": 443})
 
     def test_no_argument_opens_the_panel_address(self):
         self.start_shell()
         seen = self.wait_report("panel")
         self.assertEqual(seen["href"], PANEL_URL)
         self.assertEqual(seen["panelUrl"], PANEL_URL)
-        self.assertIn({"scheme": "https", "host": "app.vemra.test", "port": 443, "path": "/app/sundrel",
+        self.assertIn({"scheme": "https", "host": APP_HOST, "port": 443, "path": "/app/sundrel",
                        "query": "standalone=1&sv=1.0.0.10"}, self.platform.requests)
 
     def test_rejected_start_addresses_open_the_panel(self):
         # Only the first argument counts, and only as https on the panel's own host.
-        for args in (("http://app.vemra.test/e2e/hello.html",),
-                     ("https://other.vemra.test/e2e/hello.html",),
+        for args in ((f"http://{APP_HOST}/e2e/hello.html",),
+                     (f"https://other.{DOMAIN}/e2e/hello.html",),
                      ("not an address", HELLO)):
             with self.subTest(args=args):
                 before = len(self.platform.reports())
@@ -42,9 +41,9 @@ class MainWindowLoads(PlatformTestCase):
                 seen = self.wait_report("panel", after=before)
                 self.assertEqual(seen["href"], PANEL_URL)
                 shell.close()
-        self.assertFalse(self.platform.requested("app.vemra.test", "/e2e/hello.html", "http"))
-        self.assertFalse(self.platform.requested("other.vemra.test", "/e2e/hello.html"))
-        self.assertFalse(self.platform.requested("app.vemra.test", "/e2e/hello.html"))
+        self.assertFalse(self.platform.requested(APP_HOST, "/e2e/hello.html", "http"))
+        self.assertFalse(self.platform.requested(f"other.{DOMAIN}", "/e2e/hello.html"))
+        self.assertFalse(self.platform.requested(APP_HOST, "/e2e/hello.html"))
 
 
 class OfflinePage(PlatformTestCase):

@@ -9,7 +9,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from platform_server import PlatformTestCase, main  # noqa: E402
+from platform_server import APP_HOST, PlatformTestCase, main  # noqa: E402
 
 # A lone surrogate is no Unicode text: the shell refuses such arguments as it reads them.
 REFUSED = {"lone surrogate", "lone surrogate key"}
@@ -19,13 +19,13 @@ CASES = ("plain", "nul in string", "nul in key", "numbers", "empty string", "emp
 
 class LongCalls(PlatformTestCase):
     def test_long_and_short_calls_carry_the_same_values(self):
-        self.start_shell("https://app.vemra.test/bench/echo.html")
+        self.start_shell(f"https://{APP_HOST}/bench/echo.html")
         report = self.wait_report("echo", timeout=60)
         self.assertEqual(report.get("channel"), "shell", report)
         for size in ("short", "long"):
             for case in CASES:
                 with self.subTest(size=size, case=case):
-                    want = ("rejected: invalid argument `args` for command core:event|emit: not JSON text"
+                    want = ("rejected: invalid argument `args` for command core:event|emit: a lone surrogate"
                             if case in REFUSED else "same")
                     self.assertEqual(report["results"].get(f"{size} {case}"), want)
 

@@ -35,10 +35,16 @@ MAKE_CERTS = os.path.join(HERE, "ca", "make_certs.sh")
 CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 HOSTS_FILE = "/etc/hosts"
 
+# The platform of the shell under test, from its build's settings (those of the test build when
+# run by hand): the domain and the panel address, whose host is the panel's host.
+DOMAIN = os.environ.get("VEMRA_E2E_DOMAIN", "vemra.test")
+PANEL_URL = os.environ.get("VEMRA_E2E_PANEL_URL", f"https://app.{DOMAIN}/app/sundrel?standalone=1&sv=1.0.0.10")
+APP_HOST = urllib.parse.urlsplit(PANEL_URL).hostname
+
 # Every host a test page may be served from; all of them resolve to 127.0.0.1.
-TEST_HOSTS = ("app.vemra.test", "api.vemra.test", "vemra.test", "deep.sub.vemra.test",
-              "other.vemra.test", "elsewhere.example", "www.elsewhere.example")
-CERT_NAMES = ("*.vemra.test", "*.sub.vemra.test", "*.elsewhere.example") + TEST_HOSTS
+TEST_HOSTS = (APP_HOST, f"api.{DOMAIN}", DOMAIN, f"deep.sub.{DOMAIN}",
+              f"other.{DOMAIN}", "elsewhere.example", "www.elsewhere.example")
+CERT_NAMES = (f"*.{DOMAIN}", f"*.sub.{DOMAIN}", "*.elsewhere.example") + TEST_HOSTS
 
 HTTPS_PORT, HTTP_PORT, OTHER_HTTPS_PORT = 443, 80, 8443
 
@@ -50,7 +56,7 @@ ROUTES = {"/app/sundrel": "app/sundrel.html", "/e2e/frame.html": "e2e/calls.html
           "/app/sibrel-desktop/bench": "bench/installer.html"}
 
 # Cookies the platform gives with a page: the store's sign-in cookie, out of reach of scripts.
-PAGE_COOKIES = {"/app/sibrel-desktop": "vemra_store=e2e; Domain=vemra.test; Path=/; Secure; HttpOnly"}
+PAGE_COOKIES = {"/app/sibrel-desktop": f"vemra_store=e2e; Domain={DOMAIN}; Path=/; Secure; HttpOnly"}
 
 
 @functools.lru_cache(maxsize=4)
@@ -167,13 +173,16 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         host = (self.headers.get("Host") or "").split(":")[0].lower()
         return {"scheme": self.server.scheme, "host": host, "port": self.server.server_address[1]}
 
-    def _send(self, status, body, content_type, cookie=None):
+    def _send(self, status, body, content_type, cookie=None, cacheable=False):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         if cookie:
             self.send_header("Set-Cookie", cookie)
         self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", "no-store")
+        # A page asked for with cache=1 may go to the back/forward cache; the engine keeps no
+        # other page.
+        if not cacheable:
+            self.send_header("Cache-Control", "no-store")
         # Frames with an opaque origin (sandboxed, data:) fetch their plans and post reports too.
         self.send_header("Access-Control-Allow-Origin", "*")
         self.end_headers()
@@ -205,7 +214,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             body = source.read()
         types = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8"}
         self._send(200, body, types.get(os.path.splitext(page)[1], "application/octet-stream"),
-                   cookie=PAGE_COOKIES.get(url.path))
+                   cookie=PAGE_COOKIES.get(url.path),
+                   cacheable=urllib.parse.parse_qs(url.query).get("cache") == ["1"])
 
     def _send_installer(self, query):
         """/files/<name>?bytes=N&exit=C&status=S&length=0&slow=1: an installer of N bytes (or
@@ -231,9 +241,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         self.end_headers()
         piece = 64 * 1024 if first("slow", "0") == "1" else len(body)
+        view = memoryview(body)  # a slice of the bytes themselves would copy them first
         try:
             for at in range(0, len(body), piece):
-                self.wfile.write(body[at:at + piece])
+                self.wfile.write(view[at:at + piece])
                 if piece < len(body):
                     self.wfile.flush()
                     time.sleep(0.02)
@@ -397,11 +408,11 @@ class PlatformTestCase(unittest.TestCase):
         self.addCleanup(self.display.close)
         self.shells = []
 
-    def start_shell(self, *args, **env):
+    def start_shell(self, *args, cwd=None, **env):
         for name in _PROXY_VARIABLES:
             env.setdefault(name, "")
         env.setdefault("LANG", "en_US.UTF-8")
-        shell = Shell(os.environ["VEMRA_SHELL_BINARY"], self.display, args=args, env=env)
+        shell = Shell(os.environ["VEMRA_SHELL_BINARY"], self.display, args=args, env=env, cwd=cwd)
         self.addCleanup(shell.close)
         self.shells.append(shell)
         return shell

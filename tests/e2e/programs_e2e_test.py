@@ -11,14 +11,15 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main, page_address, plan_steps  # noqa: E402
+from platform_server import APP_HOST, PlatformTestCase, main, page_address, plan_steps  # noqa: E402
 
-OWN = "https://app.vemra.test"
+OWN = f"https://{APP_HOST}"
 NULL = ("ok", None)
 NOT_RD = ("error", "not the remote-desktop app")
 
+# One line per start: its arguments, separated by spaces.
 OPENER = """#!/bin/sh
-printf '%s\\n' "$@" > "$VEMRA_E2E_OPENED.tmp" && mv "$VEMRA_E2E_OPENED.tmp" "$VEMRA_E2E_OPENED"
+echo "$*" >> "$VEMRA_E2E_OPENED"
 """
 
 
@@ -54,6 +55,9 @@ class Programs(PlatformTestCase):
         os.makedirs(self.tool_folder)
         for name in ("unins000.exe", "Tool.exe", "app.exe"):
             open(os.path.join(self.tool_folder, name), "w").close()
+        # A relative path that begins with "-", in the shell's own folder.
+        os.makedirs(os.path.join(self.work, "-vemra"))
+        open(os.path.join(self.work, "-vemra", "notes.txt"), "w").close()
         only_uninstaller = os.path.join(self.work, "apps", "Vemra Old")
         os.makedirs(only_uninstaller)
         open(os.path.join(only_uninstaller, "uninstall.exe"), "w").close()
@@ -85,6 +89,12 @@ class Programs(PlatformTestCase):
             ({"call": "vemra_sibrel_launch", "args": {"path": ""}}, ("error", "not a Vemra program")),
             ({"call": "vemra_sibrel_launch", "args": {"path": os.path.join(self.work, "vemra", "x.exe")}},
              ("error", "not installed")),
+            # The name test would pass on the text after the NUL, the disk read only what is
+            # before it: an existing program outside the maker's folders.
+            ({"call": "vemra_sibrel_launch", "args": {"path": os.path.join(self.bin, "xdg-open") + "\0vemra"}},
+             ("error", "not installed")),
+            # Handed on as "./-vemra/notes.txt", never as an option of the opener.
+            ({"call": "vemra_sibrel_launch", "args": {"path": "-vemra/notes.txt"}}, NULL),
             ({"call": "vemra_sibrel_launch", "args": {"path": only_uninstaller}},
              ("error", "no program in this folder")),
             ({"call": "vemra_sibrel_launch"},
@@ -99,16 +109,25 @@ class Programs(PlatformTestCase):
         self.platform.plans["programs"] = {"steps": plan_steps(self.steps), "next": None}
 
     def test_list_launch_and_refusals(self):
-        self.start_shell(page_address(OWN, "programs"), **self.env)
+        self.start_shell(page_address(OWN, "programs"), cwd=self.work, **self.env)
         report = self.wait_case("programs", timeout=30)
         self.assertTrue(report.get("shell"), "the own page has no window.__SHELL__")
         self.check_steps("programs", self.steps, report.get("results", []))
-        # The one launch that was answered null started Tool.exe, not the uninstaller or app.exe.
+        # The launches answered null started Tool.exe (not the uninstaller or app.exe) and the
+        # notes in the shell's folder; nothing else reached the opener.
+        expected = sorted([os.path.join(self.tool_folder, "Tool.exe"), "./-vemra/notes.txt"])
         deadline = time.monotonic() + 10
-        while not os.path.exists(self.opened) and time.monotonic() < deadline:
+        seen = []
+        while time.monotonic() < deadline:
+            if os.path.exists(self.opened):
+                with open(self.opened) as f:
+                    seen = sorted(f.read().splitlines())
+                if len(seen) >= len(expected):
+                    break
             time.sleep(0.05)
+        time.sleep(0.5)
         with open(self.opened) as f:
-            self.assertEqual(f.read().splitlines(), [os.path.join(self.tool_folder, "Tool.exe")])
+            self.assertEqual(sorted(f.read().splitlines()), expected)
 
 
 if __name__ == "__main__":

@@ -7,15 +7,15 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main  # noqa: E402
+from platform_server import APP_HOST, PlatformTestCase, main  # noqa: E402
 
-OWN = "https://app.vemra.test"
+OWN = f"https://{APP_HOST}"
 START = OWN + "/app/guarded?standalone=1"
 
 
 class ScopeGuardTest(PlatformTestCase):
     def visits(self, path):
-        return [r for r in self.platform.requests if r["host"] == "app.vemra.test" and r["path"] == path]
+        return [r for r in self.platform.requests if r["host"] == APP_HOST and r["path"] == path]
 
     def test_three_bounces_then_the_launcher_stays(self):
         self.start_shell(START)

@@ -17,11 +17,10 @@ if os.environ.get("VEMRA_E2E_NAMESPACE") == "private" and os.environ.get("VEMRA_
 
 sys.path.insert(0, HERE)
 import platform_server  # noqa: E402
-from platform_server import PlatformTestCase, main, page_address, plan_steps  # noqa: E402
+from platform_server import APP_HOST, DOMAIN, PANEL_URL, PlatformTestCase, main, page_address, plan_steps  # noqa: E402
 
-OWN = "https://app.vemra.test"
-OTHER = "https://other.vemra.test"
-PANEL_URL = OWN + "/app/sundrel?standalone=1&sv=1.0.0.10"
+OWN = f"https://{APP_HOST}"
+OTHER = f"https://other.{DOMAIN}"
 HELLO = OWN + "/e2e/hello.html"
 VAULT_SERVICE = "com.vemra.shared-signin"
 STORED_REFRESH = "stored-refresh-token-e2e-0001"
@@ -136,7 +135,7 @@ class StartUpHandoff(SigninTestCase):
         self.wait_for(lambda: any(r["path"] == "/api/sso/session" for r in self.platform.requests),
                       "the hand-off address was never opened")
         opened = next(r for r in self.platform.requests if r["path"] == "/api/sso/session")
-        self.assertEqual(opened["host"], "app.vemra.test")
+        self.assertEqual(opened["host"], APP_HOST)
         query = urllib.parse.parse_qs(opened["query"])
         self.assertEqual(query, {"ticket": ["minted-ticket-e2e-0001+/="],
                                  "next": ["/app/sundrel?standalone=1&sv=1.0.0.10"]})

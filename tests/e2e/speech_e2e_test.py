@@ -9,9 +9,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main  # noqa: E402
+from platform_server import APP_HOST, PlatformTestCase, main  # noqa: E402
 
-PAGE = "https://app.vemra.test/speech/page.html"
+PAGE = f"https://{APP_HOST}/speech/page.html"
 
 # Appends its arguments as one JSON line to $SPD_RECORD.
 STAND_IN = """#!/usr/bin/python3
@@ -53,6 +53,7 @@ class SpeechTest(PlatformTestCase):
             ["-r", "50", "-l", "en", "--", "a" * 398],  # cut to 400 units, then trimmed
             ["-r", "0", "-l", "fa", "--", "سلام"],
             ["-r", "0", "-l", "de", "--", "rate out of range"],  # 2.5 is out of range: rate 1
+            ["-r", "0", "-l", "en", "--", "x" + "\U0001F600" * 199],  # never half a pair
             ["-r", "-50", "-l", "fa", "--", "from a frame"],
         ]
         deadline = time.monotonic() + 10

@@ -11,10 +11,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from platform_server import PlatformTestCase, main, page_address, plan_steps  # noqa: E402
+from platform_server import APP_HOST, DOMAIN, PANEL_URL, PlatformTestCase, main, page_address, plan_steps  # noqa: E402
 
-OWN = "https://app.vemra.test"
-PANEL_URL = "https://app.vemra.test/app/sundrel?standalone=1&sv=1.0.0.10"
+OWN = f"https://{APP_HOST}"
 HELLO = OWN + "/e2e/hello.html"
 MAIN_TITLE = "Sundrel"
 DEFAULT_TITLE = "ومرا"
@@ -300,23 +299,23 @@ class OpenedWindows(WindowTestCase):
 
     def test_addresses_off_the_panel_host_open_nothing(self):
         steps = [
-            (open_window("http://app.vemra.test/e2e/hello.html", label="vemra-battle-a"), FOREIGN),
+            (open_window(f"http://{APP_HOST}/e2e/hello.html", label="vemra-battle-a"), FOREIGN),
             (open_window("https://elsewhere.example/e2e/hello.html", label="vemra-battle-b"), FOREIGN),
-            (open_window("https://other.vemra.test/e2e/hello.html", label="vemra-battle-c"), FOREIGN),
-            (open_window("https://vemra.test/e2e/hello.html", label="vemra-battle-d"), FOREIGN),
+            (open_window(f"https://other.{DOMAIN}/e2e/hello.html", label="vemra-battle-c"), FOREIGN),
+            (open_window(f"https://{DOMAIN}/e2e/hello.html", label="vemra-battle-d"), FOREIGN),
             (open_window("not an address", label="vemra-battle-e"), ("error", "vemra_open_window: bad address")),
             all_windows(["main"]),
             # The port is free: only scheme and host are checked.
-            (open_window("https://app.vemra.test:8443/e2e/hello.html", label="vemra-battle-port", title="Port"), NULL),
+            (open_window(f"https://{APP_HOST}:8443/e2e/hello.html", label="vemra-battle-port", title="Port"), NULL),
         ]
         self.start_on("foreign", steps)
         self.check_case("foreign", steps)
         hello = self.wait_report("hello")
         self.assertEqual(hello["_from"]["port"], 8443)
         self.window_id("Port")
-        for host in ("elsewhere.example", "other.vemra.test", "vemra.test"):
+        for host in ("elsewhere.example", f"other.{DOMAIN}", DOMAIN):
             self.assertFalse(self.platform.requested(host, "/e2e/hello.html"), host)
-        self.assertFalse(self.platform.requested("app.vemra.test", "/e2e/hello.html", "http"))
+        self.assertFalse(self.platform.requested(APP_HOST, "/e2e/hello.html", "http"))
 
     def test_opened_window_closes_itself(self):
         main_steps = [(open_window(page_address(OWN, "closing"), label="vemra-battle-closing", title="Closing"), NULL)]
@@ -425,9 +424,9 @@ class OpenAppWindow(WindowTestCase):
         refusals = [
             ({"call": "vemra_open_app_window", "args": {"url": "https://elsewhere.example/"}},
              ("error", "foreign host refused")),
-            ({"call": "vemra_open_app_window", "args": {"url": "http://app.vemra.test/e2e/hello.html"}},
+            ({"call": "vemra_open_app_window", "args": {"url": f"http://{APP_HOST}/e2e/hello.html"}},
              ("error", "foreign host refused")),
-            ({"call": "vemra_open_app_window", "args": {"url": "https://other.vemra.test/e2e/hello.html"}},
+            ({"call": "vemra_open_app_window", "args": {"url": f"https://other.{DOMAIN}/e2e/hello.html"}},
              ("error", "foreign host refused")),
             ({"call": "vemra_open_app_window", "args": {"url": "not an address"}}, ("error", "bad address")),
         ]
@@ -439,7 +438,7 @@ class OpenAppWindow(WindowTestCase):
 
         address = page_address(OWN, "copy") + "&from=second"
         # Handed on in the parser's serialized form: scheme and host in lower case, port 443 dropped.
-        asked = address.replace("https://app.vemra.test/", "HTTPS://APP.Vemra.test:443/")
+        asked = address.replace(f"https://{APP_HOST}/", f"HTTPS://{APP_HOST.upper()}:443/")
         copy_steps = [({"call": "vemra_app_ready"}, NULL), all_windows(["main"])]
         self.plan("copy", copy_steps)
         self.run_next("second-copy", [({"call": "vemra_open_app_window", "args": {"url": asked}}, NULL),

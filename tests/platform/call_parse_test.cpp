@@ -63,10 +63,6 @@ TEST(CallParse, RefusesWhatIsNoJson) {
       "nul",
       "{} x",
       "\"unterminated",
-      "\"\\ud800\"",
-      "\"\\udc00\"",
-      "\"\\ud800\\u0041\"",
-      "\"\\ud800x\"",
       "\"\\x\"",
       "\"\\u12g4\"",
       "\"tab\there\"",
@@ -81,6 +77,15 @@ TEST(CallParse, RefusesWhatIsNoJson) {
     auto parsed = parse_call_arguments(text);
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error(), "not JSON text");
+  }
+}
+
+TEST(CallParse, LoneSurrogateEscapesAreNamed) {
+  for (const char* text : {"\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"", "\"\\ud800x\"", "[\"\\udfff\\ud800\"]"}) {
+    SCOPED_TRACE(text);
+    auto parsed = parse_call_arguments(text);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error(), "a lone surrogate");
   }
 }
 

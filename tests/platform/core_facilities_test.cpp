@@ -51,6 +51,43 @@ TEST_F(CoreFacilities, EventFacilityKeepsListenersAndEmits) {
   EXPECT_FALSE(call("core:event|listen", {{"handler", 1}}).ok());
 }
 
+TEST_F(CoreFacilities, SubscriptionsBelongToTheirDocument) {
+  const CallOrigin panel{false, build::PANEL_URL, "", 11};
+  const CallOrigin frame{false, build::PANEL_URL, "", 12};
+  const json listen = {{"event", "vemra://x"}, {"handler", 1}};
+  const json unlisten = {{"event", "vemra://x"}, {"eventId", 1}};
+  auto& registry = app_.event_registry();
+  ASSERT_TRUE(call("core:event|listen", listen, main_, panel).ok());
+  ASSERT_TRUE(call("core:event|listen", listen, main_, frame).ok());
+  // The frame's unlisten of its own first listener leaves the panel's of the same id.
+  ASSERT_TRUE(call("core:event|unlisten", unlisten, main_, frame).ok());
+  EXPECT_EQ(registry.windows_listening("vemra://x"), std::vector<std::string>{"main"});
+  // A document that left takes only its own subscriptions.
+  ASSERT_TRUE(call("core:event|listen", listen, main_, frame).ok());
+  registry.forget_document("main", 12);
+  EXPECT_EQ(registry.windows_listening("vemra://x"), std::vector<std::string>{"main"});
+  registry.forget_document("main", 11);
+  EXPECT_TRUE(registry.windows_listening("vemra://x").empty());
+  // A new document in the main frame ends them all.
+  ASSERT_TRUE(call("core:event|listen", listen, main_, panel).ok());
+  registry.forget_window("main");
+  EXPECT_TRUE(registry.windows_listening("vemra://x").empty());
+}
+
+TEST_F(CoreFacilities, EventNamesWithANulAreRefused) {
+  const std::string name("vemra://nul\0x", 14);
+  for (const auto& [command, args] : std::vector<std::pair<std::string, json>>{
+           {"core:event|listen", {{"event", name}, {"handler", 1}}},
+           {"core:event|unlisten", {{"event", name}, {"eventId", 1}}},
+           {"core:event|emit", {{"event", name}, {"payload", 1}}},
+           {"core:event|emit_to", {{"event", name}, {"target", "main"}, {"payload", 1}}}}) {
+    EXPECT_EQ(call(command, args).error(),
+              "invalid argument `event` for command " + command + ": an event name cannot hold U+0000");
+  }
+  EXPECT_TRUE(app_.event_registry().windows_listening(name).empty());
+  EXPECT_TRUE(app_.emitted().empty());
+}
+
 TEST_F(CoreFacilities, WindowAndWebviewQueriesAnswerForReal) {
   EXPECT_EQ(call("core:window|title").value(), "Sundrel");
   EXPECT_EQ(call("core:window|is_visible").value(), true);

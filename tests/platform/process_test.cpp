@@ -89,6 +89,29 @@ TEST(RunProcess, StartFailuresAnswerTheOsErrorText) {
   EXPECT_FALSE(run_process({}, {}).ok());
 }
 
+// The OS reads an argument only up to a NUL: what was checked would not be what runs.
+TEST(RunProcess, AnArgumentHoldingANulIsRefusedAndNothingStarts) {
+  TestFolder folder;
+  const std::string marker = (folder / "ran").string();
+  vemra::testing::write_program(folder / "tool", "#!/bin/sh\n: > " + marker + "\n");
+  const std::string tool = (folder / "tool").string();
+  const std::string nul(1, '\0');
+  for (const std::vector<std::string>& argv : std::vector<std::vector<std::string>>{
+           {tool + nul + "vemra"},
+           {tool, "--password", "secret" + nul + "rest"},
+           {"cmd", "/C", "start", "", "/wait", tool + nul + "vemra", "/S"},
+           {"cmd", "/C", "start", "", "/wait", tool, "/S" + nul},
+           {"explorer.exe", tool + nul + "vemra"},
+       }) {
+    std::string line = ::testing::PrintToString(argv);
+    EXPECT_EQ(run_process(argv, kCaptureBoth).error(), "Invalid argument (os error 22)") << line;
+    EXPECT_EQ(run_and_wait(argv, {}).error(), "Invalid argument (os error 22)") << line;
+    EXPECT_EQ(start_detached(argv, {}).error(), "Invalid argument (os error 22)") << line;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
 TEST(RunProcess, FindsProgramsOnPath) {
   TestFolder folder;
   vemra::testing::write_program(folder / "vemra-standin", "#!/bin/sh\necho found \"$1\"\n");

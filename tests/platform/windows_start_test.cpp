@@ -62,6 +62,9 @@ TEST(ReadExplorerStart, ThePathOnly) {
       // A bare name is a file in the current folder, never a program on PATH or an option.
       {{"explorer.exe", "tool"}, Argv{"./tool"}},
       {{"explorer.exe", "--help"}, Argv{"./--help"}},
+      // A relative path with a folder in it, too: "-x/y" would be an option of the opener.
+      {{"explorer.exe", "-vemra/notes.txt"}, Argv{"./-vemra/notes.txt"}},
+      {{"explorer.exe", "sub/tool"}, Argv{"./sub/tool"}},
       {{"explorer.exe", ""}, std::nullopt},
       {{"explorer.exe"}, std::nullopt},
       {{"explorer.exe", "/a", "/b"}, std::nullopt},
@@ -254,6 +257,8 @@ TEST_F(WindowsStartRun, RunProcessCapturesNothingOfTheStartedProgram) {
 TEST_F(WindowsStartRun, AProgramThatCannotStartAnswersTheOsErrorText) {
   fs::remove(bin_ / "msiexec");
   fs::remove(bin_ / "xdg-open");
+  // Nothing of the machine's own: a Windows compatibility layer may install a real msiexec.
+  PathFirst only(bin_.path(), true);
   const std::string setup = document("setup.exe");
   struct Case {
     Argv argv;

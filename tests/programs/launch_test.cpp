@@ -38,6 +38,10 @@ TEST_F(Launch, Refusals) {
       {(root / "vemra" / "missing.exe").string(), "not installed"},
       {"\"" + (root / "VEMRA-gone").string() + "\"", "not installed"},
       {only_uninstallers.string(), "no program in this folder"},
+      // The name test reads the whole text, the disk only up to the NUL: an existing file
+      // outside the maker's folders must not pass.
+      {(root / "tool.exe").string() + std::string(1, '\0') + "vemra", "not installed"},
+      {(root / "tool.exe").string() + std::string(1, '\0') + "/vemra", "not installed"},
   };
   for (const Case& c : cases) EXPECT_EQ(vemra_sibrel_launch(c.path).error(), c.error) << c.path;
   EXPECT_TRUE(standins.runs().empty());
@@ -96,6 +100,20 @@ TEST_F(Launch, AFileIsStartedAsItIs) {
   ASSERT_TRUE(standins.wait_for_runs(1));
   EXPECT_EQ(standins.runs().front().program, "xdg-open");
   EXPECT_EQ(standins.runs().front().args, std::vector<std::string>{(dir / "manual.pdf").string()});
+}
+
+// A path that does not begin with "/" reaches the opener in the current folder, never as one of
+// its options.
+TEST_F(Launch, ARelativePathIsHandedOnInTheCurrentFolder) {
+  folder("-vemra", {"notes.txt"});
+  fs::path before = fs::current_path();
+  fs::current_path(root.path());
+  auto launched = vemra_sibrel_launch("-vemra/notes.txt");
+  fs::current_path(before);
+  ASSERT_TRUE(launched.ok()) << launched.error();
+  ASSERT_TRUE(standins.wait_for_runs(1));
+  EXPECT_EQ(standins.runs().front().program, "xdg-open");
+  EXPECT_EQ(standins.runs().front().args, std::vector<std::string>{"./-vemra/notes.txt"});
 }
 
 TEST_F(Launch, AnOpenerThatCannotStartAnswersTheOsText) {

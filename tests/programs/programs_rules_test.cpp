@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "src/programs/desktop_entries.h"
 #include "src/programs/installed_query.h"
 #include "src/programs/maker_name.h"
 #include "src/programs/remote_desktop.h"
@@ -193,6 +194,26 @@ TEST(ReadRdInfo, Cases) {
   for (const Case& c : cases) EXPECT_EQ(read_rd_info(c.output), c.expected) << c.output;
 }
 
+std::string nested_arrays(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+// What a program prints is read to at most 512 levels, as page arguments are: the answer is
+// written out again, and the writer recurses once per level.
+TEST(ProgramOutput, NestingPast512LevelsReadsAsBadJson) {
+  const json unreadable_info = {{"installed", true}, {"id", nullptr}};
+  EXPECT_EQ(read_rd_info("{\"a\":" + nested_arrays(511) + "}")["a"].dump(), nested_arrays(511));
+  for (int levels : {512, 60000}) {
+    const json info = read_rd_info("{\"a\":" + nested_arrays(levels) + "}");
+    EXPECT_EQ(info, unreadable_info) << levels;
+    EXPECT_NO_THROW((void)info.dump());
+  }
+  EXPECT_EQ(read_installed_output(nested_arrays(512)).size(), 1u);
+  for (int levels : {513, 60000}) {
+    const json list = read_installed_output(nested_arrays(levels));
+    EXPECT_EQ(list, json::array()) << levels;
+    EXPECT_NO_THROW((void)list.dump());
+  }
+}
+
 TEST(IsRdApp, ByThePanelAddress) {
   EXPECT_TRUE(is_rd_app("https://app.vemra.test/app/remote-desktop?standalone=1"));
   EXPECT_FALSE(is_rd_app("https://app.vemra.test/app/sundrel?standalone=1&sv=1.0.0.10"));
@@ -222,6 +243,14 @@ TEST(RdEngineCandidates, InOrder) {
             (std::vector<P>{P("/opt/vemra/engine/vemraremotedesktop")}));
   EXPECT_TRUE(rd_engine_candidates(P("vemra-sundrel"), broken, "").empty());
   EXPECT_TRUE(rd_engine_candidates(std::nullopt, broken, "").empty());
+}
+
+// A desktop file's name need not be UTF-8; the list is written out as JSON text all the same.
+TEST(DesktopEntry, AnIdThatIsNotUtf8IsAnsweredAsText) {
+  const auto app = read_desktop_entry("[Desktop Entry]\nType=Application\nName=Other\n", "vemra-\xFF.desktop");
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->at("key"), "vemra-\xEF\xBF\xBD.desktop");
+  EXPECT_NO_THROW((void)app->dump());
 }
 
 }  // namespace

@@ -122,6 +122,14 @@ TEST_F(RdBuild, SetPasswordWaitsForTheElevatedEngine) {
   EXPECT_EQ(run.args, (std::vector<std::string>{engine.string(), "--password", password}));
 }
 
+// The engine would read the password only up to a NUL: such a password never starts anything.
+TEST_F(RdBuild, APasswordHoldingANulStartsNothing) {
+  install_engine();
+  const std::string password = std::string("long enough") + '\0' + "rest";
+  EXPECT_EQ(vemra_rd_set_password(kRdPanel, password).error(), "Invalid argument (os error 22)");
+  EXPECT_TRUE(standins.runs().empty());
+}
+
 TEST_F(RdBuild, StartDoesNotWaitForTheService) {
   fs::path engine = install_engine();
   Hold hold;

@@ -135,3 +135,100 @@ test("a page API that comes after the script is found on the next task", () => {
   assert.strictEqual(late.listeners.length, 1);
   assert.deepStrictEqual(late.posted, [HELLO]);
 });
+
+// An install job against a stand-in fetch whose body comes in `pieces`, and a shell that holds
+// each chunk call until the test answers it.
+function streamingStore(pieces) {
+  const log = [];
+  const pending = [];
+  const sent = [];
+  const invoke = (cmd, args) => {
+    if (cmd === "vemra_sibrel_chunk") {
+      const bytes = Buffer.from(args.data, "base64");
+      sent.push(bytes);
+      log.push(["chunk", bytes.length]);
+    } else {
+      log.push([cmd]);
+    }
+    if (cmd === "vemra_sibrel_install") return Promise.resolve({ exit: 0 });
+    if (cmd !== "vemra_sibrel_chunk") return Promise.resolve(null);
+    return new Promise((resolve) => pending.push(resolve));
+  };
+  const fetches = [];
+  const fetch = (address, options) => {
+    fetches.push({ address, options });
+    let next = 0;
+    const reader = { read: () => {
+      log.push(["read"]);
+      return Promise.resolve(next < pieces.length ? { done: false, value: pieces[next++] } : { done: true });
+    } };
+    const size = pieces.reduce((sum, piece) => sum + piece.length, 0);
+    return Promise.resolve({ ok: true, status: 200, body: { getReader: () => reader },
+                             headers: { get: (name) => (name === "Content-Length" ? String(size) : null) } });
+  };
+  const store = storeWindow("/app/sibrel-desktop", { __SHELL__: { core: { invoke } } });
+  runInPage("installer_bridge", store.window, { fetch, setTimeout: () => {} });
+  const request = (data) => store.listeners.forEach((fn) => fn({ source: store.window, data }));
+  const states = () => store.posted.map(([reply]) => reply).filter((reply) => reply.op === "state");
+  return { store, log, pending, sent, fetches, request, states };
+}
+
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+const MIB = 1024 * 1024;
+
+// Answers each chunk call as the page makes it; between them the page must not read.
+async function answerChunks(job) {
+  for (;;) {
+    await settle();
+    const last = job.log[job.log.length - 1];
+    if (last[0] !== "chunk") return;
+    await settle();
+    assert.strictEqual(job.log[job.log.length - 1], last, "the page read on while a chunk was in flight");
+    job.pending.shift()(0);
+  }
+}
+
+test("the download carries the page's credentials and bypasses the HTTP cache", async () => {
+  const job = streamingStore([new Uint8Array(10)]);
+  job.request({ vemraSibrel: 1, op: "install", key: "k", url: "/files/a.AppImage" });
+  await answerChunks(job);
+  assert.deepStrictEqual(job.fetches.map((f) => [f.address, f.options.credentials, f.options.cache]),
+                         [["https://app.vemra.test/files/a.AppImage", "include", "no-store"]]);
+});
+
+test("the body goes out in 2 MiB chunks, one at a time, whatever the engine's pieces", async () => {
+  const rows = [
+    // piece sizes -> what the page does, in order
+    [[MIB, MIB, 3 * MIB, MIB / 2], ["read", "read", 2 * MIB, "read", 2 * MIB, "read", "read", 1.5 * MIB]],
+    [[7 * MIB + 5], ["read", 2 * MIB, 2 * MIB, 2 * MIB, "read", MIB + 5]],
+    [[MIB + 1, MIB - 1, 1, 2], ["read", "read", 2 * MIB, "read", "read", "read", 3]],
+    [[3 * MIB, new Uint8Array(0), MIB], ["read", 2 * MIB, "read", "read", 2 * MIB, "read"]],
+    [[10], ["read", "read", 10]],
+    [[], ["read"]],
+  ];
+  for (const [sizes, steps] of rows) {
+    const pieces = sizes.map((size) => (size instanceof Uint8Array ? size : new Uint8Array(crypto.randomBytes(size))));
+    const job = streamingStore(pieces);
+    job.request({ vemraSibrel: 1, op: "install", key: "k", url: "/files/a.AppImage" });
+    await answerChunks(job);
+    const expected = [["vemra_sibrel_begin"], ...steps.map((step) => (step === "read" ? ["read"] : ["chunk", step])),
+                      ["vemra_sibrel_install"]];
+    assert.deepStrictEqual(job.log, expected, String(sizes));
+    assert.ok(Buffer.concat(job.sent).equals(Buffer.concat(pieces)), String(sizes));
+    assert.deepStrictEqual(job.states().map((reply) => reply.state), ["downloading", "verifying", "installing", "installed"],
+                           String(sizes));
+  }
+});
+
+test("a cancel while a chunk is in flight stops before the next chunk", async () => {
+  const job = streamingStore([new Uint8Array(6 * MIB)]);
+  job.request({ vemraSibrel: 1, op: "install", key: "k", url: "/files/a.AppImage" });
+  await settle();
+  assert.deepStrictEqual(job.log, [["vemra_sibrel_begin"], ["read"], ["chunk", 2 * MIB]]);
+  job.request({ vemraSibrel: 1, op: "cancel", key: "k" });
+  job.pending.shift()(0);
+  await settle();
+  assert.deepStrictEqual(job.log.slice(3), [["vemra_sibrel_cancel"]]);
+  assert.deepStrictEqual(job.states().map((reply) => [reply.state, reply.reason]),
+                         [["downloading", undefined], ["cancelled", "cancelled"]]);
+});

@@ -33,6 +33,11 @@ test("speech text is cut to 400 UTF-16 units before it is trimmed", () => {
   assert.strictEqual(bridge.speechText("  hi\n"), "hi");
   assert.strictEqual(bridge.speechText(" ".repeat(400) + "late"), null);
   assert.strictEqual(bridge.speechText("😀".repeat(250)).length, 400); // units, not characters
+  // The 400th unit is the first half of a pair: the pair is left out whole.
+  assert.strictEqual(bridge.speechText("x" + "😀".repeat(250)), "x" + "😀".repeat(199));
+  assert.strictEqual(bridge.speechText("x".repeat(399) + "😀"), "x".repeat(399));
+  // A lone half already in the text is the page's own; the cut leaves it as it is.
+  assert.strictEqual(bridge.speechText("x".repeat(399) + "\uD83D" + "y"), "x".repeat(399) + "\uD83D");
   for (const text of ["", "   ", 5, null, undefined, ["a"]]) assert.strictEqual(bridge.speechText(text), null, String(text));
 });
 

@@ -11,7 +11,7 @@ fi
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 set -- "$2"
-for name in record stamp next_path percent_encode; do
+for name in record stamp next_path percent_encode server_reply; do
   set -- "$@" "$build/tests/shared-signin/fuzz/signin_${name}_fuzz" "$here/fuzz/seeds/$name"
 done
 exec "$here/../../tools/run-fuzzers.sh" "$@"

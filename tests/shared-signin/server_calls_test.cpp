@@ -242,6 +242,20 @@ TEST(ReadJsonReply, MapsWithoutNetwork) {
   EXPECT_EQ(read_json_reply({.status = 300, .body = "{}", .body_read = true}).error(), NetError::Unavailable);
 }
 
+// A reply nested deeper than 512 levels is read as an unreadable one: later writing or
+// walking of the value would recurse once per level.
+TEST(ReadJsonReply, NestingPast512LevelsIsABadReply) {
+  const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  EXPECT_TRUE(read_json_reply({.status = 200, .body = nested(512), .body_read = true}));
+  for (int levels : {513, 60000}) {
+    EXPECT_EQ(read_json_reply({.status = 200, .body = nested(levels), .body_read = true}).error(), NetError::BadReply);
+  }
+  const std::string deep_member = "{\"ticket\":\"" + kTicket16 + "\",\"x\":" + nested(600) + "}";
+  EXPECT_EQ(read_ticket_reply({.status = 200, .body = deep_member, .body_read = true}).error(), NetError::BadReply);
+  EXPECT_EQ(read_ticket_reply({.status = 200, .body = "{\"ticket\":\"" + kTicket16 + "\"}", .body_read = true}).value(),
+            kTicket16);
+}
+
 // A status that is not 2xx is answered from the headers: a body that never
 // comes is not waited for.
 TEST(ServerCallsBody, OtherStatusDoesNotReadBody) {

@@ -72,6 +72,52 @@ TEST_F(Hardening, StampReadIsBounded) {
   EXPECT_EQ(read_signed_out_at(folder), 0);
 }
 
+// A real stamp with white space of any length a writer might leave around it still reads.
+TEST_F(Hardening, WhiteSpaceAroundAStampReads) {
+  make_folder();
+  signin_test::write_file(folder / "signed-out-at", "9999999999999" + std::string(62, ' '));
+  EXPECT_EQ(read_signed_out_at(folder), 9999999999999);
+  signin_test::write_file(folder / "signed-out-at", std::string(1000, '\n') + "+42" + std::string(2000, '\t'));
+  EXPECT_EQ(read_signed_out_at(folder), 42);
+}
+
+// "folder/" names the same folder as "folder": the same rules hold for either spelling.
+class TrailingSeparator : public Hardening {
+ protected:
+  std::filesystem::path slashed() const { return folder.string() + "//"; }
+};
+
+TEST_F(TrailingSeparator, ANewFolderIsPrivateUnderAnyUmask) {
+  const mode_t old = ::umask(002);
+  const auto lock = acquire_device_lock(slashed(), 0s);
+  ::umask(old);
+  ASSERT_TRUE(lock) << lock.error().text;
+  struct stat st;
+  ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(TrailingSeparator, ALinkThereIsRefusedAndNothingIsWrittenThrough) {
+  std::filesystem::create_directory(target);
+  ::chmod(target.c_str(), 0700);
+  std::filesystem::create_directory_symlink(target, folder);
+  const auto lock = acquire_device_lock(slashed(), 0s);
+  ASSERT_FALSE(lock);
+  EXPECT_EQ(lock.error().kind, LockError::Io);
+  write_signed_out_at(slashed(), 99);
+  EXPECT_TRUE(std::filesystem::is_empty(target));
+}
+
+TEST_F(TrailingSeparator, TheLockIsReleased) {
+  {
+    const auto lock = acquire_device_lock(slashed(), 0s);
+    ASSERT_TRUE(lock) << lock.error().text;
+    EXPECT_TRUE(std::filesystem::exists(folder / "device.lock"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "device.lock"));
+  EXPECT_TRUE(acquire_device_lock(folder, 0s));
+}
+
 TEST_F(Hardening, LinkAtTheLockIsAHeldLockNeverFollowed) {
   make_folder();
   std::filesystem::create_symlink(target, folder / "device.lock");

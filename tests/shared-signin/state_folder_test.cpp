@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
     StateFolder, FolderRule,
     testing::Values(
         FolderCase{"chosen_folder_wins", "/srv/chosen", "/run/user/1", "/root", "/srv/chosen"},
-        FolderCase{"chosen_folder_used_unchanged", "rel/../x/", std::nullopt, "/root", "rel/../x/"},
+        FolderCase{"chosen_folder_used_unchanged", "rel/../x", std::nullopt, "/root", "rel/../x"},
+        // Trailing separators only are dropped: "dir/" would follow a link at "dir".
+        FolderCase{"trailing_separators_dropped", "/srv/chosen//", std::nullopt, "/root", "/srv/chosen"},
+        FolderCase{"root_stays_root", "/", std::nullopt, "/root", "/"},
         FolderCase{"empty_chosen_folder_ignored", "", "/run/user/1", "/root",
                    "/run/user/1/vemra-signin-d5b83f0a"},
         FolderCase{"runtime_folder", std::nullopt, "/run/user/1", "/root",

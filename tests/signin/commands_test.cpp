@@ -12,11 +12,12 @@
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_commands.h"
 #include "src/signin/signout_watchers.h"
+#include "own_hosts.h"
 #include "support.h"
 #include "tests/support/pending_call.h"
 #include "vemra/build_config.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 using shell::CommandRow;
@@ -26,12 +27,12 @@ using nlohmann::json;
 using platform::memory::MemoryWindow;
 using namespace std::chrono_literals;
 
-// Addresses on the panel's host, as the build sets it.
-const std::string kHost = build::APP_HOST;
-const std::string kOwn = "https://" + kHost + "/e2e/calls.html";
-const std::string kStart = "https://" + kHost + "/app/x?y=1";
+const std::string kPanelHost = signin_test::panel_host();
+const std::string kOtherHost = signin_test::other_platform_host();
+const std::string kOwn = signin_test::own_address("/e2e/calls.html");
+const std::string kStart = signin_test::own_address("/app/x?y=1");
 
-std::string upper(std::string text) {
+std::string upper_ascii(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
@@ -76,7 +77,7 @@ TEST_F(SigninCommands, RowsRunAsTheTableSays) {
 }
 
 TEST_F(SigninCommands, ArgumentErrorsComeBeforeTheOwnPageTest) {
-  const auto foreign = window("vemra-game", "https://other." + kHost + "/x");
+  const auto foreign = window("vemra-game", "https://" + kOtherHost + "/x");
   struct Case {
     const char* command;
     json args;
@@ -109,9 +110,9 @@ TEST_F(SigninCommands, ArgumentErrorsComeBeforeTheOwnPageTest) {
 TEST_F(SigninCommands, OwnPageMeansMainWindowOnThePanelHostOverHttps) {
   const std::pair<std::shared_ptr<MemoryWindow>, bool> windows[] = {
       {window("main", kOwn), true},
-      {window("main", "https://" + upper(kHost) + ":8443/other?q"), true},
-      {window("main", "http://" + kHost + "/x"), false},
-      {window("main", "https://other." + kHost + "/x"), false},
+      {window("main", "https://" + upper_ascii(kPanelHost) + ":8443/other?q"), true},
+      {window("main", "http://" + kPanelHost + "/x"), false},
+      {window("main", "https://" + kOtherHost + "/x"), false},
       {window("vemra-game", kOwn), false},
   };
   signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", "0");
@@ -207,7 +208,7 @@ class Watchers : public SigninCommands {
 };
 
 TEST_F(Watchers, NewerStampResetsTheWindowOnce) {
-  const auto main = window("main", "https://" + kHost + "/api/sso/session?ticket=t&next=%2F");
+  const auto main = window("main", "https://" + kPanelHost + "/api/sso/session?ticket=t&next=%2F");
   EXPECT_TRUE(check_signed_out_elsewhere(*main, kStart));  // no stamp file: nothing happens
   EXPECT_EQ(main->snapshot().cleared, 0);
   shared_signin::write_signed_out_at(folder, 1000);
@@ -279,4 +280,4 @@ TEST_F(Watchers, ThreadActsOnAStampWrittenByAnotherProgram) {
 }
 
 }  // namespace
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_app.h"
+#include "own_hosts.h"
 #include "src/signin/signin_commands.h"
 #include "src/signin/signin_tasks.h"
 #include "src/signin/startup_handoff.h"
 #include "support.h"
 #include "vemra/build_config.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 TEST(NoVault, EveryChangeOfTheRecordIsNoVault) {
@@ -25,7 +26,7 @@ TEST(NoVault, EveryChangeOfTheRecordIsNoVault) {
   EXPECT_EQ(mint_shared_record(folder, "page-token", server.origin()).error(), SigninOutcome::NoVault);
   EXPECT_EQ(adopt_shared_record(folder, "a-ticket", server.origin()).error(), SigninOutcome::NoVault);
   EXPECT_EQ(forget_shared_record(folder, server.origin()).error(), SigninOutcome::NoVault);
-  const std::string start = std::string("https://") + build::APP_HOST + "/x";
+  const std::string start = signin_test::own_address("/x");
   EXPECT_EQ(startup_signin_handoff(start, server.origin()), start);
   const auto main = std::make_shared<platform::memory::MemoryWindow>(
       "main", platform::WindowOptions{.label = "main", .url = start});
@@ -38,4 +39,4 @@ TEST(NoVault, EveryChangeOfTheRecordIsNoVault) {
 }
 
 }  // namespace
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

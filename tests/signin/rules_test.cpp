@@ -9,7 +9,7 @@
 #include "src/signin/signin_switch.h"
 #include "support.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 TEST(SigninSwitch, OffOnlyForATrimmedZero) {
@@ -86,4 +86,4 @@ TEST(CommandLineModes, OptionsAreWholeExactArguments) {
 }
 
 }  // namespace
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -8,6 +8,7 @@
 #include "shared-signin/state_folder.h"
 #include "shared-signin/url.h"
 #include "shared-signin/vault.h"
+#include "own_hosts.h"
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_commands.h"
 #include "src/signin/signin_tasks.h"
@@ -15,7 +16,7 @@
 #include "support.h"
 #include "vemra/build_config.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 using signin_test::CannedReply;
@@ -191,7 +192,7 @@ TEST_F(SigninTasks, LockHeldLongerThanTheWaitIsBusy) {
 
 TEST_F(SigninTasks, StateCommandReadsTheRecordWithoutTheLock) {
   const auto main = std::make_shared<platform::memory::MemoryWindow>(
-      "main", platform::WindowOptions{.label = "main", .url = std::string("https://") + build::APP_HOST + "/x"});
+      "main", platform::WindowOptions{.label = "main", .url = signin_test::own_address("/x")});
   EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":false})");
   store(kUser, kStored);
   signin_test::Helper holder({"hold-forever", folder.string()});
@@ -251,7 +252,7 @@ TEST_F(Handoff, FailuresOpenTheStartAddressWithTheirReason) {
       {"ticket_500", "/api/sso/ticket", {.status = 500}, "offline", true},
       {"ticket_short", "/api/sso/ticket", {.body = R"({"ticket":"short"})"}, "offline", true},
   };
-  const std::string start = std::string("https://") + build::APP_HOST + "/app/x";
+  const std::string start = signin_test::own_address("/app/x");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     reset();
@@ -293,4 +294,4 @@ TEST_F(Handoff, NoRecordBusyOffAndUnreachable) {
 }
 
 }  // namespace
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

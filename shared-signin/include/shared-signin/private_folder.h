@@ -28,6 +28,10 @@ class FolderHandle {
 
 enum class FolderMode { OpenOnly, Create };
 
+// The folder without trailing separators ("/" itself stays): "dir/" would follow a link at
+// "dir" despite O_NOFOLLOW, and its parent would be "dir" itself.
+std::filesystem::path without_trailing_separators(const std::filesystem::path& folder);
+
 // Why a folder was not opened: the reason in words, and the OS error number that stands for it
 // (ENOTDIR for what is not a real folder, EACCES for another user's or one open to others).
 struct FolderRefusal {
@@ -35,6 +39,7 @@ struct FolderRefusal {
   std::string text;
 };
 
+// Both spellings of a folder, with or without trailing separators, are the same folder here.
 // Create makes missing parents and the folder itself with mode 0700. A folder of this user that
 // others may read is closed to them; one they may write to is closed too while it is empty
 // (nothing can have been planted in it yet) and refused once it holds anything.

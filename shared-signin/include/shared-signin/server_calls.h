@@ -48,6 +48,9 @@ struct Reply {
   bool body_read = false; // the whole body arrived within the time-out
 };
 
+// A reply's body nested deeper than this is BadReply, as an unreadable one is.
+inline constexpr int kMaxReplyDepth = 512;
+
 // 401/403 Rejected; 2xx the parsed body or BadReply; anything else Unavailable.
 Expected<nlohmann::json, NetError> read_json_reply(const Reply& reply);
 
@@ -61,6 +64,11 @@ struct ClientSession {
   std::string token;
   std::string refresh_token;
 };
+
+// What each call makes of the reply that came back (read_json_reply, then its members).
+Expected<RefreshedSession, NetError> read_refresh_reply(const Reply& reply);
+Expected<ClientSession, NetError> read_session_reply(const Reply& reply);
+Expected<std::string, NetError> read_ticket_reply(const Reply& reply);
 
 Expected<RefreshedSession, NetError> refresh_session(SigninClient& client,
                                                      std::string_view refresh_token);

@@ -51,6 +51,19 @@
     return btoa(binary);
   }
 
+  // Reads `address` to its end with fetch `options`: milliseconds and the number of reads.
+  async function download(address, options) {
+    var start = performance.now();
+    var reader = (await fetch(address, options)).body.getReader();
+    var reads = 0;
+    for (;;) {
+      var read = await reader.read();
+      if (read.done) break;
+      ++reads;
+    }
+    return { ms: performance.now() - start, reads: reads };
+  }
+
   window.bench = { report: report, option: option, text: text, channel: channel, onLoad: onLoad,
-                   randomBase64: randomChunk };
+                   randomBase64: randomChunk, download: download };
 })();
