@@ -7,17 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "address/address_reader.h"
 #include "context/label_glob.h"
-#include "platform/url.h"
 
 namespace vemra::context {
 
 // The parts of a page address that an origin pattern looks at, read by the shell's one
 // address reader.
-using PageAddress = platform::AddressParts;
+using PageAddress = address::AddressParts;
 
 inline std::optional<PageAddress> parse_page_address(std::string_view address) noexcept {
-  return platform::read_address_parts(address);
+  return address::read_address_parts(address);
 }
 
 class UrlPattern {

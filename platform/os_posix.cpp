@@ -77,7 +77,7 @@ std::filesystem::path temp_dir() {
 Result<std::filesystem::path> current_executable() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return CommandError{os_error_text(ec.value())};
+  if (ec) return Failure{os_error_text(ec.value())};
   return path;
 }
 

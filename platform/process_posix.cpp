@@ -115,7 +115,7 @@ int reset_signals(SpawnSetup& setup) {
 
 Result<Started> spawn(const std::vector<std::string>& argv, const ProcessOptions& options,
                       bool allow_capture) {
-  if (argv.empty()) return error(os_error_text(EINVAL));
+  if (argv.empty()) return Failure{os_error_text(EINVAL)};
   SpawnSetup setup;
   Pipe out;
   Pipe err;
@@ -123,7 +123,7 @@ Result<Started> spawn(const std::vector<std::string>& argv, const ProcessOptions
   if (!failure) failure = route_output(setup, STDOUT_FILENO, options.stdout_mode, allow_capture, out);
   if (!failure) failure = route_output(setup, STDERR_FILENO, options.stderr_mode, allow_capture, err);
   if (!failure) failure = reset_signals(setup);
-  if (failure) return error(os_error_text(failure));
+  if (failure) return Failure{os_error_text(failure)};
 
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -133,7 +133,7 @@ Result<Started> spawn(const std::vector<std::string>& argv, const ProcessOptions
   Started started;
   // glibc reports exec failures of the child (ENOENT, EACCES, ENOEXEC) as the return value.
   failure = ::posix_spawnp(&started.pid, args[0], &setup.actions, &setup.attributes, args.data(), environ);
-  if (failure) return error(os_error_text(failure));
+  if (failure) return Failure{os_error_text(failure)};
   started.stdout_pipe = std::move(out.read);
   started.stderr_pipe = std::move(err.read);
   return started;
@@ -196,21 +196,21 @@ Status refuse_nul(const std::vector<std::string>& argv) {
   // The OS reads each argument only up to its first NUL: the rest would be checked by the
   // caller and never seen by the program.
   for (const std::string& arg : argv) {
-    if (arg.find('\0') != std::string::npos) return error(os_error_text(EINVAL));
+    if (arg.find('\0') != std::string::npos) return Failure{os_error_text(EINVAL)};
   }
   return ok_status();
 }
 
 Result<ProcessOutput> run_process(const std::vector<std::string>& argv, const ProcessOptions& options) {
-  if (auto refused = refuse_nul(argv); !refused) return error(refused.error());
+  if (auto refused = refuse_nul(argv); !refused) return refused.failure();
   if (auto request = windows_start_request(argv)) {
     // The started program has its own console: cmd's own output is empty.
     auto code = carry_out_start(*request, options);
-    if (!code) return error(code.error());
+    if (!code) return code.failure();
     return ProcessOutput{.exit_code = code.value()};
   }
   auto started = spawn(argv, options, true);
-  if (!started) return error(started.error());
+  if (!started) return started.failure();
   ProcessOutput output;
   collect(started.value().stdout_pipe, started.value().stderr_pipe, output);
   output.exit_code = wait_for_exit(started.value().pid);
@@ -218,24 +218,24 @@ Result<ProcessOutput> run_process(const std::vector<std::string>& argv, const Pr
 }
 
 Result<int> run_and_wait(const std::vector<std::string>& argv, const ProcessOptions& options) {
-  if (auto refused = refuse_nul(argv); !refused) return error(refused.error());
+  if (auto refused = refuse_nul(argv); !refused) return refused.failure();
   if (auto request = windows_start_request(argv)) return carry_out_start(*request, options);
   auto started = spawn(argv, options, false);
-  if (!started) return error(started.error());
+  if (!started) return started.failure();
   return wait_for_exit(started.value().pid);
 }
 
 Status start_detached(const std::vector<std::string>& argv, const ProcessOptions& options) {
-  if (auto refused = refuse_nul(argv); !refused) return error(refused.error());
+  if (auto refused = refuse_nul(argv); !refused) return refused.failure();
   if (auto request = windows_start_request(argv)) {
     // Nobody waits for a detached cmd, so nobody waits for what it starts either.
     request->wait = false;
     auto started = carry_out_start(*request, options);
-    if (!started) return error(started.error());
+    if (!started) return started.failure();
     return ok_status();
   }
   auto started = spawn(argv, options, false);
-  if (!started) return error(started.error());
+  if (!started) return started.failure();
   pid_t pid = started.value().pid;
   try {
     // A reaper per child: waitpid blocks only this thread, and the child leaves no zombie.

@@ -171,7 +171,7 @@ bool holds_nul(const std::vector<std::string>& argv) {
 Result<Started> spawn(const std::vector<std::string>& argv, const ProcessOptions& options,
                       bool allow_capture) {
   // A NUL would end the argument where the child reads it: refused, as the POSIX build does.
-  if (argv.empty() || argv[0].empty() || holds_nul(argv)) return error(os_error_text(ERROR_INVALID_PARAMETER));
+  if (argv.empty() || argv[0].empty() || holds_nul(argv)) return Failure{os_error_text(ERROR_INVALID_PARAMETER)};
   ChildStreams streams;
   int failure = route_input(options.stdin_mode, streams.input);
   if (!failure)
@@ -180,13 +180,13 @@ Result<Started> spawn(const std::vector<std::string>& argv, const ProcessOptions
   if (!failure)
     failure = route_output(STD_ERROR_HANDLE, options.stderr_mode, allow_capture, streams.error,
                            streams.stderr_read);
-  if (failure) return error(os_error_text(failure));
+  if (failure) return Failure{os_error_text(failure)};
 
   std::vector<HANDLE> inherited;
   for (const Handle* handle : {&streams.input, &streams.output, &streams.error})
     if (handle->get()) inherited.push_back(handle->get());
   InheritList inherit(std::move(inherited));
-  if (int err = inherit.build()) return error(os_error_text(err));
+  if (int err = inherit.build()) return Failure{os_error_text(err)};
 
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
@@ -206,7 +206,7 @@ Result<Started> spawn(const std::vector<std::string>& argv, const ProcessOptions
   // line (the shell's folder, the current folder, the system folders, then PATH; ".exe" added).
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit.inherits() ? TRUE : FALSE, flags,
                       nullptr, nullptr, &startup.StartupInfo, &info))
-    return error(os_error_text(last_error()));
+    return Failure{os_error_text(last_error())};
   CloseHandle(info.hThread);
   Started started;
   started.process.reset(info.hProcess);
@@ -243,7 +243,7 @@ void collect(Handle& out, Handle& err, ProcessOutput& output) {
 
 Result<ProcessOutput> run_process(const std::vector<std::string>& argv, const ProcessOptions& options) {
   auto started = spawn(argv, options, true);
-  if (!started) return error(started.error());
+  if (!started) return started.failure();
   ProcessOutput output;
   collect(started.value().stdout_pipe, started.value().stderr_pipe, output);
   output.exit_code = wait_for_exit(started.value().process);
@@ -252,14 +252,14 @@ Result<ProcessOutput> run_process(const std::vector<std::string>& argv, const Pr
 
 Result<int> run_and_wait(const std::vector<std::string>& argv, const ProcessOptions& options) {
   auto started = spawn(argv, options, false);
-  if (!started) return error(started.error());
+  if (!started) return started.failure();
   return wait_for_exit(started.value().process);
 }
 
 Status start_detached(const std::vector<std::string>& argv, const ProcessOptions& options) {
   // Windows keeps no zombies: closing our handle is all that is owed.
   auto started = spawn(argv, options, false);
-  if (!started) return error(started.error());
+  if (!started) return started.failure();
   return ok_status();
 }
 

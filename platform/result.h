@@ -1,5 +1,5 @@
-// A value or an error text, as one result type: commands and platform calls
-// answer with this instead of throwing across the event loop or the router.
+// A value or the failure that stands in its place, as one result type: commands and platform
+// calls answer with this instead of throwing across the event loop or the router.
 #pragma once
 
 #include <string>
@@ -8,29 +8,36 @@
 
 #include <nlohmann/json.hpp>
 
-namespace vemra {
+namespace vemra::platform {
 
-// The failure text of a page command or a platform request.
-struct CommandError {
+// Why a request failed, in the text its caller shows or hands on: a page command's refusal, an
+// OS, loader or GTK failure.
+struct Failure {
   std::string text;
-  bool operator==(const CommandError&) const = default;
+  bool operator==(const Failure&) const = default;
 };
+
+// A page command's failure is a Failure like any other: the page receives its text.
+using CommandError = Failure;
 
 template <class T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(CommandError error) : v_(std::in_place_index<1>, std::move(error)) {}
+  Result(Failure failure) : v_(std::in_place_index<1>, std::move(failure)) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
   T& value() & { return std::get<0>(v_); }
   const T& value() const& { return std::get<0>(v_); }
   T&& value() && { return std::get<0>(std::move(v_)); }
-  const std::string& error() const { return std::get<1>(v_).text; }
+  // The failure itself, to pass on as the answer of a caller with another value type.
+  const Failure& failure() const& { return std::get<1>(v_); }
+  Failure&& failure() && { return std::get<1>(std::move(v_)); }
+  const std::string& error() const { return failure().text; }
 
  private:
-  std::variant<T, CommandError> v_;
+  std::variant<T, Failure> v_;
 };
 
 // Success without a value.
@@ -40,9 +47,7 @@ struct Done {
 using Status = Result<Done>;
 inline Status ok_status() { return Done{}; }
 
-// What a page command answers: a JSON value or its error text.
+// What a page command answers: a JSON value or its failure.
 using CommandResult = Result<nlohmann::json>;
 
-inline CommandError error(std::string text) { return CommandError{std::move(text)}; }
-
-}  // namespace vemra
+}  // namespace vemra::platform

@@ -73,12 +73,12 @@ bool hands_to_desktop_opener(const std::vector<std::string>& argv) {
 }
 
 Result<std::vector<std::string>> start_target(const std::vector<std::string>& command) {
-  if (command.empty()) return error(os_error_text(EINVAL));
-  if (auto refused = refuse_nul(command); !refused) return error(refused.error());
+  if (command.empty()) return Failure{os_error_text(EINVAL)};
+  if (auto refused = refuse_nul(command); !refused) return refused.failure();
   const std::string& program = command.front();
   if (program.find('/') == std::string::npos) return command;
   struct stat info;
-  if (::stat(program.c_str(), &info) != 0) return error(os_error_text(errno));
+  if (::stat(program.c_str(), &info) != 0) return Failure{os_error_text(errno)};
   // An AppImage is a program of this system whatever its header; without its execute bit the
   // start itself answers the error.
   if (ends_with_ignoring_ascii_case(program, ".appimage")) return command;
@@ -90,10 +90,10 @@ Result<std::vector<std::string>> start_target(const std::vector<std::string>& co
 
 Result<int> carry_out_start(const StartRequest& request, const ProcessOptions& options) {
   auto target = start_target(request.command);
-  if (!target) return error(target.error());
+  if (!target) return target.failure();
   if (request.wait) return run_and_wait(target.value(), options);
   auto started = start_detached(target.value(), options);
-  if (!started) return error(started.error());
+  if (!started) return started.failure();
   return 0;
 }
 

@@ -15,8 +15,7 @@
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/local_scheme.h"
 
-namespace vemra::platform {
-namespace gtk {
+namespace vemra::platform::gtk {
 
 class GtkAppImpl : public App {
  public:
@@ -65,7 +64,7 @@ void keep_memory_for_large_calls() {
 
 Status GtkAppImpl::init() {
   keep_memory_for_large_calls();
-  if (!gtk_init_check(nullptr, nullptr)) return error("cannot open the display");
+  if (!gtk_init_check(nullptr, nullptr)) return Failure{"cannot open the display"};
   const std::string& id = options_.context.config.identifier;
   // GTK's own start-up sets the window class from the program name; the desktop entry's
   // StartupWMClass is the identifier itself.
@@ -103,7 +102,7 @@ Result<WindowHandle> GtkAppImpl::build_window(const WindowOptions& options) {
 Result<WindowHandle> GtkAppImpl::build_on_loop(const WindowOptions& options) {
   {
     std::lock_guard lock(windows_mutex_);
-    if (windows_.count(options.label)) return error("a window labelled '" + options.label + "' already exists");
+    if (windows_.count(options.label)) return Failure{"a window labelled '" + options.label + "' already exists"};
   }
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (!options.init_script.empty()) {
@@ -235,7 +234,7 @@ std::optional<Position> GtkAppImpl::cursor_position() {
     GdkDisplay* display = gdk_display_get_default();
     GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return error("no pointer");
+    if (!pointer) return Failure{"no pointer"};
     int x = 0, y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
     return Position{static_cast<double>(x), static_cast<double>(y)};
@@ -299,13 +298,11 @@ int GtkAppImpl::run() {
   return exit_code_;
 }
 
-}  // namespace gtk
-
 Result<int> run_gtk_app(GtkAppOptions options) {
-  auto app = std::make_unique<gtk::GtkAppImpl>(std::move(options));
+  auto app = std::make_unique<GtkAppImpl>(std::move(options));
   Status status = app->init();
-  if (!status) return CommandError{status.error()};
+  if (!status) return status.failure();
   return app->run();
 }
 
-}  // namespace vemra::platform
+}  // namespace vemra::platform::gtk

@@ -7,7 +7,7 @@
 #include "platform/app.h"
 #include "platform/invoke.h"
 
-namespace vemra::platform {
+namespace vemra::platform::gtk {
 
 // The scheme of pages the shell serves from its embedded assets.
 inline constexpr const char* kLocalScheme = "vemrashell";
@@ -25,4 +25,4 @@ struct GtkAppOptions {
 // hook is a fatal error.
 Result<int> run_gtk_app(GtkAppOptions options);
 
-}  // namespace vemra::platform
+}  // namespace vemra::platform::gtk

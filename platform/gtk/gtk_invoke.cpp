@@ -54,7 +54,7 @@ std::optional<std::filesystem::path> web_extension_directory() {
 
 Status load_web_extension(WebKitWebContext* context, const std::string& invoke_key, const std::string& page_api) {
   auto folder = web_extension_directory();
-  if (!folder) return error(std::string("the web-process extension ") + kExtensionFile + " is not installed");
+  if (!folder) return Failure{std::string("the web-process extension ") + kExtensionFile + " is not installed"};
   const std::string path = folder->string();
   webkit_web_context_set_web_extensions_directory(context, path.c_str());
   // Under the bubblewrap sandbox a folder that is not added is not there, and the engine

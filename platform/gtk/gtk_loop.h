@@ -35,7 +35,7 @@ class EventLoop {
       answer.emplace(std::move(r));
       cv.notify_one();
     });
-    if (!queued) return error("the event loop is not running");
+    if (!queued) return Failure{"the event loop is not running"};
     std::unique_lock lock(m);
     cv.wait(lock, [&] { return answer.has_value(); });
     return std::move(*answer);

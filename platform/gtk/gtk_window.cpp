@@ -31,7 +31,7 @@ Status GtkWindowImpl::on_loop(std::function<Status()> op) {
   // Keep the object alive until the loop has run the operation.
   auto self = shared_from_this();
   return EventLoop::instance().run<Done>([self, op = std::move(op)]() -> Status {
-    if (!self->alive_) return error(kWindowGone);
+    if (!self->alive_) return Failure{kWindowGone};
     return op();
   });
 }
@@ -39,7 +39,7 @@ Status GtkWindowImpl::on_loop(std::function<Status()> op) {
 Result<std::string> GtkWindowImpl::current_url() {
   auto self = shared_from_this();
   return EventLoop::instance().run<std::string>([self]() -> Result<std::string> {
-    if (!self->alive_) return error(kWindowGone);
+    if (!self->alive_) return Failure{kWindowGone};
     const char* uri = webkit_web_view_get_uri(self->view_);
     return std::string(uri ? uri : "");
   });
@@ -48,7 +48,7 @@ Result<std::string> GtkWindowImpl::current_url() {
 Result<WindowState> GtkWindowImpl::state() {
   auto self = shared_from_this();
   return EventLoop::instance().run<WindowState>([self]() -> Result<WindowState> {
-    if (!self->alive_) return error(kWindowGone);
+    if (!self->alive_) return Failure{kWindowGone};
     GtkWindow* window = GTK_WINDOW(self->window_);
     WindowState state;
     const char* title = gtk_window_get_title(window);
@@ -171,6 +171,7 @@ gboolean GtkWindowImpl::on_window_state(GtkWidget*, GdkEventWindowState* event, 
     Size size = *window->pending_size_;
     window->pending_size_.reset();
     gtk_window_resize(GTK_WINDOW(window->window_), static_cast<int>(size.width), static_cast<int>(size.height));
+    // A window with no monitor to centre on keeps its place; the resize stands.
     if (window->pending_center_) (void)window->center_at(static_cast<int>(size.width), static_cast<int>(size.height));
     window->pending_center_ = false;
   }
@@ -184,7 +185,7 @@ Status GtkWindowImpl::center_at(int width, int height) {
     GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
                                      : gdk_display_get_primary_monitor(display);
     if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor) return error("no monitor to centre the window on");
+    if (!monitor) return Failure{"no monitor to centre the window on"};
     // A size below the window's minimum is held at the minimum, so centre what will be shown.
     GtkRequisition minimum;
     gtk_widget_get_preferred_size(window_, &minimum, nullptr);
@@ -209,6 +210,8 @@ Status GtkWindowImpl::clear_browsing_data() {
 
 void GtkWindowImpl::on_data_cleared(GObject* manager, GAsyncResult* result, gpointer weak_self) {
   std::unique_ptr<std::weak_ptr<GtkWindowImpl>> weak(static_cast<std::weak_ptr<GtkWindowImpl>*>(weak_self));
+  // The page after the clear loads whatever the engine managed to clear: the caller was answered
+  // when the clear began, and a partial clear leaves nothing else to do.
   (void)webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, nullptr);
   auto self = weak->lock();
   if (!self || --self->clears_running_ > 0 || !self->url_after_clear_) return;
@@ -236,6 +239,7 @@ Status GtkWindowImpl::load_alternate_html(const std::string& html, const std::st
   });
 }
 
+// The loop refuses a handler only once it has stopped, and then there is nothing left to report.
 void GtkWindowImpl::on_load_failed(LoadFailedHandler handler) {
   auto self = shared_from_this();
   (void)EventLoop::instance().run<Done>([self, handler = std::move(handler)]() mutable -> Status {
@@ -244,6 +248,7 @@ void GtkWindowImpl::on_load_failed(LoadFailedHandler handler) {
   });
 }
 
+// As on_load_failed: a stopped loop has no events left to deliver.
 void GtkWindowImpl::on_event(EventHandler handler) {
   auto self = shared_from_this();
   (void)EventLoop::instance().run<Done>([self, handler = std::move(handler)]() mutable -> Status {

@@ -13,25 +13,25 @@ MemoryWindow::MemoryWindow(std::string label, WindowOptions options) : label_(st
 
 Status MemoryWindow::record(const std::string& operation, const std::function<void()>& change) {
   std::lock_guard lock(mutex_);
-  if (state_.closed) return error("the window is gone");
+  if (state_.closed) return Failure{"the window is gone"};
   state_.calls.push_back(operation);
   auto failure = failures_.find(operation);
-  if (failure != failures_.end()) return error(failure->second);
+  if (failure != failures_.end()) return Failure{failure->second};
   if (change) change();
   return ok_status();
 }
 
 Result<std::string> MemoryWindow::current_url() {
   std::lock_guard lock(mutex_);
-  if (state_.closed) return error("the window is gone");
+  if (state_.closed) return Failure{"the window is gone"};
   auto failure = failures_.find("current_url");
-  if (failure != failures_.end()) return error(failure->second);
+  if (failure != failures_.end()) return Failure{failure->second};
   return state_.url;
 }
 
 Result<WindowState> MemoryWindow::state() {
   std::lock_guard lock(mutex_);
-  if (state_.closed) return error("the window is gone");
+  if (state_.closed) return Failure{"the window is gone"};
   WindowState state;
   state.title = state_.options.title;
   state.visible = state_.visible;
@@ -113,10 +113,10 @@ MemoryApp::MemoryApp(context::AppContext context) : context_(std::move(context))
 
 Result<WindowHandle> MemoryApp::build_window(const WindowOptions& options) {
   std::lock_guard lock(mutex_);
-  if (!build_failure_.empty()) return error(build_failure_);
+  if (!build_failure_.empty()) return Failure{build_failure_};
   auto existing = windows_.find(options.label);
   if (existing != windows_.end() && !existing->second->snapshot().closed)
-    return error("a window labelled '" + options.label + "' already exists");
+    return Failure{"a window labelled '" + options.label + "' already exists"};
   auto window = std::make_shared<MemoryWindow>(options.label, options);
   windows_[options.label] = window;
   std::erase(opened_, options.label);

@@ -10,9 +10,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "private_folder.h"
+#include "shared-signin/private_folder.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 constexpr const char* kLockName = "device.lock";
@@ -56,7 +56,7 @@ void write_pid(int fd) {
 Expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& folder,
                                                     std::chrono::nanoseconds wait) {
   auto opened = open_private_folder(folder, FolderMode::Create);
-  if (!opened) return fail(LockError{LockError::Io, opened.error()});
+  if (!opened) return fail(LockError{LockError::Io, opened.error().text});
   const int folder_fd = opened.value().fd();
   const auto started = std::chrono::steady_clock::now();
   for (;;) {
@@ -89,4 +89,4 @@ void release_device_lock(DeviceLock& lock) {
   ::unlinkat(opened.value().fd(), kLockName, 0);
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 DeviceLock::DeviceLock(DeviceLock&& other) noexcept
     : path_(std::move(other.path_)), made_(other.made_), held_(std::exchange(other.held_, false)) {}
@@ -19,4 +19,4 @@ DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
 
 DeviceLock::~DeviceLock() { release_device_lock(*this); }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

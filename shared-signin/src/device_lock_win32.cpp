@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "held_folder_win32.h"
-#include "private_folder.h"
+#include "shared-signin/private_folder.h"
 #include "text_win32.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 constexpr const wchar_t* kLockName = L"device.lock";
@@ -92,4 +92,4 @@ void release_device_lock(DeviceLock& lock) {
   CloseHandle(file);
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

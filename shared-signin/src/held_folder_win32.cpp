@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "private_folder.h"
+#include "shared-signin/private_folder.h"
 #include "text_win32.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 std::filesystem::path without_trailing_separators(const std::filesystem::path& folder) {
   std::wstring text = folder.native();
@@ -15,9 +15,9 @@ std::filesystem::path without_trailing_separators(const std::filesystem::path& f
   return text;
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin
 
-namespace vemra::signin::win32 {
+namespace vemra::shared_signin::win32 {
 namespace {
 
 // Readers and writers may share, but nobody may delete or rename while it is open.
@@ -76,4 +76,4 @@ HANDLE open_in_folder(const HeldFolder& folder, const wchar_t* name, DWORD acces
   return file;
 }
 
-}  // namespace vemra::signin::win32
+}  // namespace vemra::shared_signin::win32

@@ -10,7 +10,7 @@
 
 #include "shared-signin/expected.h"
 
-namespace vemra::signin::win32 {
+namespace vemra::shared_signin::win32 {
 
 class HeldFolder {
  public:
@@ -37,4 +37,4 @@ Expected<HeldFolder, std::string> hold_folder(const std::filesystem::path& folde
 // a folder in the file's place).
 HANDLE open_in_folder(const HeldFolder& folder, const wchar_t* name, DWORD access, DWORD disposition, DWORD& error);
 
-}  // namespace vemra::signin::win32
+}  // namespace vemra::shared_signin::win32

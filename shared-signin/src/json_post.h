@@ -9,7 +9,7 @@
 
 #include "shared-signin/server_calls.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 struct JsonPost {
   std::string_view path;
@@ -29,4 +29,4 @@ bool header_safe(std::string_view value);
 // Nothing when the request cannot be built or sent, or no headers came back.
 std::optional<Reply> post_json(SigninClient& client, const JsonPost& request);
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

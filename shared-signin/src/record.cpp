@@ -7,7 +7,7 @@
 
 #include "shared-signin/clock.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 bool ascii_alnum(char c) {
@@ -190,4 +190,4 @@ std::optional<SharedRecord> parse_shared_record(std::string_view text) {
   return r;
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

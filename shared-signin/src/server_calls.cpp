@@ -2,7 +2,7 @@
 
 #include "json_post.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 bool header_safe(std::string_view value) {
   for (const char c : value) {
@@ -119,9 +119,11 @@ Expected<std::string, NetError> mint_ticket(SigninClient& client, std::string_vi
 }
 
 void logout_everywhere(SigninClient& client, std::string_view refresh_token) {
+  // The sign-out goes on whatever the server answers: a server that cannot be reached leaves the
+  // refresh token to expire, and this device forgets it all the same.
   (void)post_json(client, {.path = "/api/auth/logout",
                            .body = {{"everywhere", true}, {"refreshToken", refresh_token}},
                            .read_body = false});
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -6,7 +6,7 @@
 
 #include "json_post.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -138,4 +138,4 @@ SigninClient signin_http_client(std::string origin) {
   return client;
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

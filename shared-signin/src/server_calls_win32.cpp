@@ -6,7 +6,7 @@
 #include "json_post.h"
 #include "text_win32.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -143,4 +143,4 @@ SigninClient signin_http_client(std::string origin) {
   return client;  // without a session every call answers Unavailable
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -8,7 +8,7 @@
 #include "shared-signin/state_folder.h"
 #include "shared-signin/vault.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 // The stamp only grows: one past the old one when the clock is not ahead of it.
@@ -42,4 +42,4 @@ Expected<bool, SignoutError> sign_out_everywhere(SigninContext& context) {
   return result;
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "private_folder.h"
+#include "shared-signin/private_folder.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 std::int64_t read_signed_out_at(const std::filesystem::path& folder) {
   auto opened = open_private_folder(folder, FolderMode::OpenOnly);
@@ -63,4 +63,4 @@ void write_signed_out_at(const std::filesystem::path& folder, std::int64_t stamp
   ::close(fd);
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

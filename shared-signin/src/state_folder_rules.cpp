@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "private_folder.h"
+#include "shared-signin/private_folder.h"
 #include "text.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 const char* env_value(const char* name) {
@@ -26,7 +26,7 @@ std::filesystem::path temp_folder() {
 std::string signin_dir_name(std::optional<std::string_view> home) {
   // The low half of 64-bit FNV-1a: the same digits in every program.
   std::uint32_t h = 0x84222325u;
-  if (home && text::valid_utf8(*home)) {
+  if (home && valid_utf8(*home)) {
     for (const char c : *home) h = (h ^ static_cast<unsigned char>(c)) * 0x1B3u;
   }
   static constexpr char kHex[] = "0123456789abcdef";
@@ -44,8 +44,8 @@ std::filesystem::path signin_dir() {
 }
 
 std::int64_t parse_signed_out_at(std::string_view text) {
-  if (!text::valid_utf8(text)) return 0;
-  std::string_view digits = text::trim_white_space(text);
+  if (!valid_utf8(text)) return 0;
+  std::string_view digits = trim_white_space(text);
   bool negative = false;
   if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
     negative = digits.front() == '-';
@@ -64,4 +64,4 @@ std::int64_t parse_signed_out_at(std::string_view text) {
   return magnitude > kMax ? 0 : static_cast<std::int64_t>(magnitude);
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -4,7 +4,7 @@
 
 #include "held_folder_win32.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 struct OwnedFile {
@@ -50,4 +50,4 @@ void write_signed_out_at(const std::filesystem::path& folder, std::int64_t stamp
   }
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

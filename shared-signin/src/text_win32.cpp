@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace vemra::signin::win32 {
+namespace vemra::shared_signin::win32 {
 
 std::wstring to_wide(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -35,4 +35,4 @@ std::string error_text(unsigned long code) {
   return to_utf8(message).value_or("Unknown error") + " (os error " + std::to_string(code) + ")";
 }
 
-}  // namespace vemra::signin::win32
+}  // namespace vemra::shared_signin::win32

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vemra::signin::win32 {
+namespace vemra::shared_signin::win32 {
 
 std::wstring to_wide(std::string_view utf8);
 
@@ -15,4 +15,4 @@ std::optional<std::string> to_utf8(std::wstring_view wide);
 // "<message> (os error <code>)" for a system error code (GetLastError).
 std::string error_text(unsigned long code);
 
-}  // namespace vemra::signin::win32
+}  // namespace vemra::shared_signin::win32

@@ -2,7 +2,7 @@
 
 #include "text.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 std::string percent_encode(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -24,7 +24,7 @@ std::string percent_encode(std::string_view text) {
 }
 
 std::string normalize_next_path(std::string_view target) {
-  std::string_view rest = text::trim_white_space(target);
+  std::string_view rest = trim_white_space(target);
   // Drops a scheme, and anything else up to the first "://" wherever it is.
   if (const auto scheme_end = rest.find("://"); scheme_end != std::string_view::npos)
     rest.remove_prefix(scheme_end + 3);
@@ -44,4 +44,4 @@ std::string handoff_url(std::string_view ticket, std::string_view next, std::str
          "&next=" + percent_encode(next);
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -5,7 +5,7 @@
 #include "text.h"
 #include "vemra/build_config.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 // One schema for every program of the maker, named after the shared service id.
@@ -95,11 +95,11 @@ Expected<std::optional<SharedRecord>, VaultFailure> load_shared_record(const Sig
   gsize length = 0;
   const gchar* bytes = secret_value_get(value.p, &length);
   const std::string_view secret(bytes ? bytes : "", bytes ? length : 0);
-  if (!text::valid_utf8(secret)) return fail(VaultFailure("the stored value is not valid text"));
+  if (!valid_utf8(secret)) return fail(VaultFailure("the stored value is not valid text"));
   return parse_shared_record(secret);
 }
 
-Expected<Done, VaultFailure> store_shared_record(const SigninContext& context, std::string_view text) {
+Expected<std::monostate, VaultFailure> store_shared_record(const SigninContext& context, std::string_view text) {
   auto entry = open_vault_entry(context);
   if (!entry) return fail(entry.error());
   const OwnedAttributes attributes = entry_attributes(entry.value());
@@ -110,10 +110,10 @@ Expected<Done, VaultFailure> store_shared_record(const SigninContext& context, s
                                  SECRET_COLLECTION_DEFAULT, kItemLabel, value.p, nullptr,
                                  error.out()))
     return fail(failure_text(error.p, "the shared record cannot be stored"));
-  return Done{};
+  return std::monostate{};
 }
 
-Expected<Done, VaultFailure> delete_shared_record(const SigninContext& context) {
+Expected<std::monostate, VaultFailure> delete_shared_record(const SigninContext& context) {
   auto entry = open_vault_entry(context);
   if (!entry) return fail(entry.error());
   const OwnedAttributes attributes = entry_attributes(entry.value());
@@ -123,7 +123,7 @@ Expected<Done, VaultFailure> delete_shared_record(const SigninContext& context) 
                                  error.out()) &&
       error.p)
     return fail(failure_text(error.p, "the shared record cannot be deleted"));
-  return Done{};
+  return std::monostate{};
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -6,7 +6,7 @@
 #include "text_win32.h"
 #include "vemra/build_config.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 namespace {
 
 // The entry every program of the maker uses: see vault.h for the target name and the encoding.
@@ -50,7 +50,7 @@ Expected<std::optional<SharedRecord>, VaultFailure> load_shared_record(const Sig
   return parse_shared_record(*text);
 }
 
-Expected<Done, VaultFailure> store_shared_record(const SigninContext& context, std::string_view text) {
+Expected<std::monostate, VaultFailure> store_shared_record(const SigninContext& context, std::string_view text) {
   auto entry = open_vault_entry(context);
   if (!entry) return fail(entry.error());
   std::wstring target = target_name(entry.value());
@@ -66,17 +66,17 @@ Expected<Done, VaultFailure> store_shared_record(const SigninContext& context, s
   credential.Persist = CRED_PERSIST_LOCAL_MACHINE;
   // Replaces an earlier credential of the same target whole.
   if (!CredWriteW(&credential, 0)) return fail(win32::error_text(GetLastError()));
-  return Done{};
+  return std::monostate{};
 }
 
-Expected<Done, VaultFailure> delete_shared_record(const SigninContext& context) {
+Expected<std::monostate, VaultFailure> delete_shared_record(const SigninContext& context) {
   auto entry = open_vault_entry(context);
   if (!entry) return fail(entry.error());
   if (!CredDeleteW(target_name(entry.value()).c_str(), CRED_TYPE_GENERIC, 0)) {
     const DWORD code = GetLastError();
     if (code != ERROR_NOT_FOUND) return fail(win32::error_text(code));
   }
-  return Done{};
+  return std::monostate{};
 }
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -9,7 +9,7 @@
 #define VEMRA_BASE64_SSSE3 1
 #endif
 
-namespace vemra {
+namespace vemra::downloads {
 
 namespace {
 
@@ -202,13 +202,13 @@ std::optional<std::size_t> decode_base64_into(std::string_view text, std::uint8_
   return static_cast<std::size_t>(out - bytes);
 }
 
-Result<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+platform::Result<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
   std::vector<std::uint8_t> bytes(decoded_capacity(text.size()));
   auto length = decode_base64_into(text, bytes.data());
-  if (!length) return error("bad base64");
+  if (!length) return platform::CommandError{"bad base64"};
   bytes.resize(*length);
   return bytes;
 }
 
 
-}  // namespace vemra
+}  // namespace vemra::downloads

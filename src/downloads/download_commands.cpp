@@ -3,27 +3,27 @@
 #include <mutex>
 
 #include "platform/os.h"
-#include "src/shell/command_args.h"
+#include "src/commands/command_args.h"
 #include "src/downloads/download_slots.h"
 #include "src/downloads/sibrel_install.h"
 #include "src/downloads/update_install.h"
 
-namespace vemra::shell {
+namespace vemra::downloads {
 namespace {
 
 template <class Slot>
-Result<std::shared_ptr<Slot>> slot_arg(const platform::InvokeCall& call) {
+platform::Result<std::shared_ptr<Slot>> slot_arg(const platform::InvokeCall& call) {
   auto slot = call.app ? call.app->state<Slot>() : nullptr;
-  if (!slot) return CommandError{"state not managed for field `slot` on command " + call.command};
+  if (!slot) return platform::CommandError{"state not managed for field `slot` on command " + call.command};
   return slot;
 }
 
-template <class Slot, CommandResult (*Begin)(Slot&, const std::filesystem::path&, std::string_view,
+template <class Slot, platform::CommandResult (*Begin)(Slot&, const std::filesystem::path&, std::string_view,
                                              std::optional<std::uint64_t>)>
-CommandResult run_begin(platform::InvokeCall& call) {
+platform::CommandResult run_begin(platform::InvokeCall& call) {
   VEMRA_ARG(slot, slot_arg<Slot>(call));
-  VEMRA_ARG(filename, text_arg(call, "filename"));
-  VEMRA_ARG(total, optional_count_arg(call, "total"));
+  VEMRA_ARG(filename, commands::text_arg(call, "filename"));
+  VEMRA_ARG(total, commands::optional_count_arg(call, "total"));
   return Begin(*slot, platform::temp_dir(), filename, total);
 }
 
@@ -67,33 +67,33 @@ void register_download_slots(platform::App& app) {
   app.manage<AppExitLinkHolder>(app);
 }
 
-CommandResult run_update_begin(platform::InvokeCall& call) { return run_begin<UpdateSlot, vemra_update_begin>(call); }
-CommandResult run_sibrel_begin(platform::InvokeCall& call) { return run_begin<SibrelSlot, vemra_sibrel_begin>(call); }
+platform::CommandResult run_update_begin(platform::InvokeCall& call) { return run_begin<UpdateSlot, vemra_update_begin>(call); }
+platform::CommandResult run_sibrel_begin(platform::InvokeCall& call) { return run_begin<SibrelSlot, vemra_sibrel_begin>(call); }
 
-CommandResult run_update_chunk(platform::InvokeCall& call) {
+platform::CommandResult run_update_chunk(platform::InvokeCall& call) {
   VEMRA_ARG(slot, slot_arg<UpdateSlot>(call));
-  VEMRA_ARG(data, text_arg(call, "data"));
+  VEMRA_ARG(data, commands::text_arg(call, "data"));
   platform::App* app = call.app;
   return vemra_update_chunk(*slot, data, [app](std::string_view event, const nlohmann::ordered_json& payload) {
     return app->emit(event, payload);
   });
 }
 
-CommandResult run_sibrel_chunk(platform::InvokeCall& call) {
+platform::CommandResult run_sibrel_chunk(platform::InvokeCall& call) {
   VEMRA_ARG(slot, slot_arg<SibrelSlot>(call));
-  VEMRA_ARG(data, text_arg(call, "data"));
+  VEMRA_ARG(data, commands::text_arg(call, "data"));
   return vemra_sibrel_chunk(*slot, data);
 }
 
-CommandResult run_sibrel_cancel(platform::InvokeCall& call) {
+platform::CommandResult run_sibrel_cancel(platform::InvokeCall& call) {
   VEMRA_ARG(slot, slot_arg<SibrelSlot>(call));
   return vemra_sibrel_cancel(*slot);
 }
 
-CommandResult run_update_install(platform::InvokeCall& call) {
+platform::CommandResult run_update_install(platform::InvokeCall& call) {
   VEMRA_ARG(slot, slot_arg<UpdateSlot>(call));
   auto holder = call.app->state<AppExitLinkHolder>();
-  if (!holder) return CommandError{"state not managed for field `app` on command " + call.command};
+  if (!holder) return platform::CommandError{"state not managed for field `app` on command " + call.command};
   // The thread keeps the link only, never the application itself.
   std::shared_ptr<AppExitLink> link = holder->link;
   holder.reset();
@@ -101,11 +101,11 @@ CommandResult run_update_install(platform::InvokeCall& call) {
       *slot, UpdateExit{.request_exit = [link](int code) { return link->request_exit(code); }, .before_exit = [] {}});
 }
 
-CommandResult run_sibrel_install(platform::InvokeCall& call) {
+platform::CommandResult run_sibrel_install(platform::InvokeCall& call) {
   VEMRA_ARG(slot, slot_arg<SibrelSlot>(call));
-  VEMRA_ARG(kind, optional_text_arg(call, "kind"));
+  VEMRA_ARG(kind, commands::optional_text_arg(call, "kind"));
   // The router runs this on the blocking pool: the wait holds no worker and not the event loop.
   return vemra_sibrel_install(*slot, kind.value_or(""));
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::downloads

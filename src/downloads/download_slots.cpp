@@ -10,10 +10,12 @@
 #include <random>
 
 #include "platform/os_error.h"
+#include "shared-signin/private_folder.h"
+#include "src/commands/unicode_text.h"
 #include "src/downloads/base64.h"
 #include "src/downloads/installer_name.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace fs = std::filesystem;
 
 // --- the slot lock ---------------------------------------------------------------------------
@@ -26,9 +28,9 @@ DownloadSlot::Guard::~Guard() {
   if (lock_.owns_lock() && std::uncaught_exceptions() > exceptions_at_entry_) slot_->poisoned_ = true;
 }
 
-Result<DownloadSlot::Guard> DownloadSlot::lock() {
+platform::Result<DownloadSlot::Guard> DownloadSlot::lock() {
   std::unique_lock lock(mutex_);
-  if (poisoned_) return error("state poisoned");
+  if (poisoned_) return platform::CommandError{"state poisoned"};
   return Guard(*this, std::move(lock));
 }
 
@@ -39,16 +41,12 @@ bool DownloadSlot::poisoned() const {
 
 // --- the slot's folder ----------------------------------------------------------------------
 
-Result<std::shared_ptr<const DownloadFolder>> DownloadFolder::open(const fs::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return error(platform::os_error_text(errno));
-  auto handle = std::make_shared<const DownloadFolder>(folder, fd);
-  struct stat info;
-  if (::fstat(fd, &info) != 0) return error(platform::os_error_text(errno));
-  if (!S_ISDIR(info.st_mode)) return error(platform::os_error_text(ENOTDIR));
-  if (info.st_uid != ::geteuid()) return error(platform::os_error_text(EACCES));
-  if ((info.st_mode & 0077) != 0 && ::fchmod(fd, 0700) != 0) return error(platform::os_error_text(errno));
-  return handle;
+platform::Result<std::shared_ptr<const DownloadFolder>> DownloadFolder::open(const fs::path& folder) {
+  // The OS temporary folder is shared by every user on Linux: the slot's folder must be ours
+  // alone, or another user could swap the installer between download and install.
+  auto opened = shared_signin::open_private_folder(folder, shared_signin::FolderMode::Create);
+  if (!opened) return platform::CommandError{platform::os_error_text(opened.error().os_error)};
+  return std::make_shared<const DownloadFolder>(folder, opened.value().release());
 }
 
 DownloadFolder::~DownloadFolder() { ::close(fd_); }
@@ -71,58 +69,18 @@ void SibrelSlot::keep_for_the_shells_run(std::shared_ptr<const void> run) {
 
 // --- paths ------------------------------------------------------------------------------------
 
-std::string path_text(const fs::path& path) {
-  const std::string& raw = path.native();
-  std::string text;
-  text.reserve(raw.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(raw.data());
-  std::size_t n = raw.size();
-  for (std::size_t i = 0; i < n;) {
-    unsigned char c = s[i];
-    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool valid = length > 0 && i + length <= n;
-    for (std::size_t k = 1; valid && k < length; ++k) valid = (s[i + k] & 0xC0) == 0x80;
-    if (valid && length > 1) {
-      std::uint32_t cp = c & (0x7F >> length);
-      for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-      constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-      valid = cp >= kMin[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-    }
-    if (valid) {
-      text.append(raw, i, length);
-      i += length;
-    } else {
-      text += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return text;
-}
+std::string path_text(const fs::path& path) { return commands::lossy_utf8(path.native()); }
 
 // --- begin, chunk, cancel ---------------------------------------------------------------------
 
 namespace {
 
-CommandError os_failure(int error_number) { return error(platform::os_error_text(error_number)); }
-
-// The OS temporary folder is shared by every user on Linux: the slot's folder must be ours
-// alone, or another user could swap the installer between download and install. This makes
-// it (a link in its place is refused); DownloadFolder::open checks what it then holds open.
-Status prepare_private_folder(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder.parent_path(), ec);
-  if (ec) return os_failure(ec.value());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_failure(errno);
-  struct stat info;
-  if (::lstat(folder.c_str(), &info) != 0) return os_failure(errno);
-  if (!S_ISDIR(info.st_mode)) return os_failure(ENOTDIR);
-  return ok_status();
-}
+platform::CommandError os_failure(int error_number) { return platform::CommandError{platform::os_error_text(error_number)}; }
 
 // A new, empty file under `name`, put in place of any file there in one step: a process that
 // still holds the old one (an installer running, an opener reading) keeps its bytes. Cleaned
 // names never begin with '.', so the file made first never meets one of them.
-Status make_fresh_file(int folder_fd, const std::string& name) {
+platform::Status make_fresh_file(int folder_fd, const std::string& name) {
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     char fresh[32];
@@ -136,25 +94,24 @@ Status make_fresh_file(int folder_fd, const std::string& name) {
       ::unlinkat(folder_fd, fresh, 0);
       return os_failure(failure);
     }
-    return ok_status();
+    return platform::ok_status();
   }
   return os_failure(EEXIST);
 }
 
-CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_root, const char* folder_name,
+platform::CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_root, const char* folder_name,
                              std::string_view filename, std::optional<std::uint64_t> total) {
   auto name = check_installer_name(filename);
-  if (!name) return error(name.error());
+  if (!name) return name.failure();
   fs::path folder_path = temp_root / folder_name;
-  if (auto ready = prepare_private_folder(folder_path); !ready) return error(ready.error());
   auto folder = DownloadFolder::open(folder_path);
-  if (!folder) return error(folder.error());
+  if (!folder) return folder.failure();
 
-  if (auto made = make_fresh_file(folder.value()->fd(), name.value()); !made) return error(made.error());
+  if (auto made = make_fresh_file(folder.value()->fd(), name.value()); !made) return made.failure();
   fs::path file = folder_path / name.value();
 
   auto guard = slot.lock();
-  if (!guard) return error(guard.error());
+  if (!guard) return guard.failure();
   guard.value().state() =
       DownloadState{.file_path = file, .total = total.value_or(0), .received = 0, .folder = std::move(folder).value()};
   return nlohmann::json(path_text(file));
@@ -188,15 +145,15 @@ struct ChunkBuffer {
   }
 };
 
-Result<UpdateProgress> append_chunk(DownloadSlot& slot, std::string_view data) {
+platform::Result<UpdateProgress> append_chunk(DownloadSlot& slot, std::string_view data) {
   thread_local ChunkBuffer buffer;
   std::uint8_t* bytes = buffer.reserve(decoded_capacity(data.size()));
   std::optional<std::size_t> length = decode_base64_into(data, bytes);
-  if (!length) return error("bad base64");
+  if (!length) return platform::CommandError{"bad base64"};
   auto guard = slot.lock();
-  if (!guard) return error(guard.error());
+  if (!guard) return guard.failure();
   DownloadState& state = guard.value().state();
-  if (!state.file_path) return error("no download in progress");
+  if (!state.file_path) return platform::CommandError{"no download in progress"};
   // Append only: a file removed behind our back is an error, not a fresh empty download.
   int fd = ::openat(state.folder->fd(), state.file_path->filename().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return os_failure(errno);
@@ -209,33 +166,33 @@ Result<UpdateProgress> append_chunk(DownloadSlot& slot, std::string_view data) {
 
 }  // namespace
 
-CommandResult vemra_update_begin(UpdateSlot& slot, const fs::path& temp_root, std::string_view filename,
+platform::CommandResult vemra_update_begin(UpdateSlot& slot, const fs::path& temp_root, std::string_view filename,
                                  std::optional<std::uint64_t> total) {
   return begin_download(slot, temp_root, kUpdateFolder, filename, total);
 }
 
-CommandResult vemra_sibrel_begin(SibrelSlot& slot, const fs::path& temp_root, std::string_view filename,
+platform::CommandResult vemra_sibrel_begin(SibrelSlot& slot, const fs::path& temp_root, std::string_view filename,
                                  std::optional<std::uint64_t> total) {
   return begin_download(slot, temp_root, kSibrelFolder, filename, total);
 }
 
-CommandResult vemra_update_chunk(UpdateSlot& slot, std::string_view data, const EventEmitter& emit) {
+platform::CommandResult vemra_update_chunk(UpdateSlot& slot, std::string_view data, const EventEmitter& emit) {
   auto progress = append_chunk(slot, data);
-  if (!progress) return error(progress.error());
+  if (!progress) return progress.failure();
   // Sent with the lock released; a refused event does not fail the chunk.
   if (emit) (void)emit(kUpdateProgressEvent, update_progress_payload(progress.value()));
   return nlohmann::json(progress.value().received);
 }
 
-CommandResult vemra_sibrel_chunk(SibrelSlot& slot, std::string_view data) {
+platform::CommandResult vemra_sibrel_chunk(SibrelSlot& slot, std::string_view data) {
   auto progress = append_chunk(slot, data);
-  if (!progress) return error(progress.error());
+  if (!progress) return progress.failure();
   return nlohmann::json(progress.value().received);
 }
 
-CommandResult vemra_sibrel_cancel(SibrelSlot& slot) {
+platform::CommandResult vemra_sibrel_cancel(SibrelSlot& slot) {
   auto guard = slot.lock();
-  if (!guard) return error(guard.error());
+  if (!guard) return guard.failure();
   DownloadState& state = guard.value().state();
   if (auto file = std::exchange(state.file_path, std::nullopt)) {
     ::unlinkat(state.folder->fd(), file->filename().c_str(), 0);
@@ -246,4 +203,4 @@ CommandResult vemra_sibrel_cancel(SibrelSlot& slot) {
   return nlohmann::json(nullptr);
 }
 
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -18,15 +18,16 @@
 #include "platform/result.h"
 #include "src/downloads/update_progress.h"
 
-namespace vemra {
+namespace vemra::downloads {
 
 // A slot's folder, opened once by begin and kept open: the download's file is made, written,
 // checked, started and removed relative to it, so a folder swapped for a link after begin is
 // never gone through.
 class DownloadFolder {
  public:
-  // Opens `folder` itself (no link followed) and accepts it only as this user's private folder.
-  static Result<std::shared_ptr<const DownloadFolder>> open(const std::filesystem::path& folder);
+  // Makes and opens `folder` itself (no link followed), accepted only as this user's private
+  // folder; a refusal is answered in the OS's words.
+  static platform::Result<std::shared_ptr<const DownloadFolder>> open(const std::filesystem::path& folder);
   DownloadFolder(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
   ~DownloadFolder();
   DownloadFolder(const DownloadFolder&) = delete;
@@ -80,7 +81,7 @@ class DownloadSlot {
   DownloadSlot& operator=(const DownloadSlot&) = delete;
 
   // The locked state, or "state poisoned".
-  Result<Guard> lock();
+  platform::Result<Guard> lock();
   bool poisoned() const;
 
  private:
@@ -108,18 +109,18 @@ inline constexpr const char* kSibrelFolder = "vemra-sibrel";
 // Sends an event to every page; answers whether the shell accepted it.
 using EventEmitter = std::function<bool(std::string_view event, const nlohmann::ordered_json& payload)>;
 
-// A path as UTF-8 text for the page; bytes that are not UTF-8 become U+FFFD.
+// A path as UTF-8 text for the page; each ill-formed sequence becomes U+FFFD.
 std::string path_text(const std::filesystem::path& path);
 
 // The page commands on the slots. `temp_root` is the OS temporary folder in the shell.
-CommandResult vemra_update_begin(UpdateSlot& slot, const std::filesystem::path& temp_root,
+platform::CommandResult vemra_update_begin(UpdateSlot& slot, const std::filesystem::path& temp_root,
                                  std::string_view filename, std::optional<std::uint64_t> total);
-CommandResult vemra_sibrel_begin(SibrelSlot& slot, const std::filesystem::path& temp_root,
+platform::CommandResult vemra_sibrel_begin(SibrelSlot& slot, const std::filesystem::path& temp_root,
                                  std::string_view filename, std::optional<std::uint64_t> total);
 // Sends "vemra://update-progress" through `emit` after every successful chunk, with the lock
 // released; a refused event does not fail the chunk.
-CommandResult vemra_update_chunk(UpdateSlot& slot, std::string_view data, const EventEmitter& emit);
-CommandResult vemra_sibrel_chunk(SibrelSlot& slot, std::string_view data);
-CommandResult vemra_sibrel_cancel(SibrelSlot& slot);
+platform::CommandResult vemra_update_chunk(UpdateSlot& slot, std::string_view data, const EventEmitter& emit);
+platform::CommandResult vemra_sibrel_chunk(SibrelSlot& slot, std::string_view data);
+platform::CommandResult vemra_sibrel_cancel(SibrelSlot& slot);
 
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vemra {
+namespace vemra::downloads {
 namespace {
 
 std::string lowered_ascii(std::string text) {
@@ -82,4 +82,4 @@ std::string windows_command_line(const std::vector<std::string>& argv) {
   return line;
 }
 
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vemra {
+namespace vemra::downloads {
 
 struct InstallerLaunch {
   std::vector<std::string> argv;  // argv[0] is the program
@@ -41,4 +41,4 @@ std::string quote_windows_argument(std::string_view argument);
 // it is.
 std::string windows_command_line(const std::vector<std::string>& argv);
 
-}  // namespace vemra
+}  // namespace vemra::downloads

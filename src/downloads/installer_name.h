@@ -6,11 +6,11 @@
 
 #include "platform/result.h"
 
-namespace vemra {
+namespace vemra::downloads {
 
 // The page-given file name cleaned to a safe installer name (last path component, only
 // A-Z a-z 0-9 - . _, no leading or trailing dots, 1 to 128 characters, a known installer
 // ending), or "bad installer name" / "unsupported installer kind".
-Result<std::string> check_installer_name(std::string_view filename);
+platform::Result<std::string> check_installer_name(std::string_view filename);
 
-}  // namespace vemra
+}  // namespace vemra::downloads

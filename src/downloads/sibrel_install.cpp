@@ -17,7 +17,7 @@
 #include "platform/windows_start.h"
 #include "src/downloads/installer_launch.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace fs = std::filesystem;
 namespace {
 
@@ -43,24 +43,24 @@ int open_locked(int folder_fd, const char* name, bool wait) {
 
 // A new folder of its own for one run, inside the slot's folder, held and locked. Several
 // shells of this user share that folder, so the name is random and taken only when it is free.
-Result<std::shared_ptr<RunFolder>> make_run_folder(const std::shared_ptr<const DownloadFolder>& folder) {
+platform::Result<std::shared_ptr<RunFolder>> make_run_folder(const std::shared_ptr<const DownloadFolder>& folder) {
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     char name[32];
     std::snprintf(name, sizeof name, "run-%08x%08x", random(), random());
     if (::mkdirat(folder->fd(), name, 0700) != 0) {
       if (errno == EEXIST) continue;
-      return error(platform::os_error_text(errno));
+      return platform::CommandError{platform::os_error_text(errno)};
     }
     int fd = open_locked(folder->fd(), name, true);
     if (fd < 0) {
       int failure = errno;
       ::unlinkat(folder->fd(), name, AT_REMOVEDIR);
-      return error(platform::os_error_text(failure));
+      return platform::CommandError{platform::os_error_text(failure)};
     }
     return std::make_shared<RunFolder>(folder, name, fd);
   }
-  return error(platform::os_error_text(EEXIST));
+  return platform::CommandError{platform::os_error_text(EEXIST)};
 }
 
 // Empties the run folder held as `run_fd` (it holds files only) and removes it from `folder_fd`.
@@ -89,18 +89,18 @@ RunFolder::~RunFolder() { ::close(fd_); }
 
 fs::path InstallRun::held_file() const { return folder->slot_folder().held_path(fs::path(folder->name()) / file_name); }
 
-Result<InstallRun> take_sibrel_download(SibrelSlot& slot) {
+platform::Result<InstallRun> take_sibrel_download(SibrelSlot& slot) {
   DownloadState download;
-  Result<std::shared_ptr<RunFolder>> run = error("");
+  platform::Result<std::shared_ptr<RunFolder>> run = platform::CommandError{""};
   {
     auto guard = slot.lock();
-    if (!guard) return error(guard.error());
+    if (!guard) return guard.failure();
     // Taken whatever follows: the page may begin the next add-on while this one installs.
     download.file_path = std::exchange(guard.value()->file_path, std::nullopt);
     download.folder = std::exchange(guard.value()->folder, nullptr);
     download.total = guard.value()->total;
     download.received = guard.value()->received;
-    if (!download.file_path) return error("no download in progress");
+    if (!download.file_path) return platform::CommandError{"no download in progress"};
     // Moved at once, under the lock: from here on a begin of the same name makes a new file.
     run = make_run_folder(download.folder);
     if (run) {
@@ -108,14 +108,14 @@ Result<InstallRun> take_sibrel_download(SibrelSlot& slot) {
                      download.file_path->filename().c_str()) != 0) {
         int failure = errno;
         remove_run_folder(download.folder->fd(), run.value()->name(), run.value()->fd());
-        run = error(platform::os_error_text(failure));
+        run = platform::CommandError{platform::os_error_text(failure)};
       }
     }
   }
   const std::string file_name = download.file_path->filename().string();
   if (!run) {
     ::unlinkat(download.folder->fd(), file_name.c_str(), 0);
-    return error("incomplete download");
+    return platform::CommandError{"incomplete download"};
   }
   const RunFolder& folder = *run.value();
 
@@ -125,18 +125,18 @@ Result<InstallRun> take_sibrel_download(SibrelSlot& slot) {
   if (!readable || length == 0 || download.received != length ||
       (download.total != 0 && download.total != download.received)) {
     remove_run_folder(download.folder->fd(), folder.name(), folder.fd());
-    return error("incomplete download");
+    return platform::CommandError{"incomplete download"};
   }
   return InstallRun{.folder = std::move(run).value(), .file_name = file_name};
 }
 
-CommandResult run_installer(const InstallRun& run, std::string_view /*kind*/, SibrelSlot& slot) {
+platform::CommandResult run_installer(const InstallRun& run, std::string_view /*kind*/, SibrelSlot& slot) {
   InstallerLaunch launch = sibrel_launch(run.held_file());
   prepare_installer_file(launch, run.folder->fd(), run.file_name);
   // Asked before the run: an installer may remove its own file.
   const bool for_opener = platform::hands_to_desktop_opener(launch.argv);
   auto code = platform::run_and_wait(launch.argv, {.no_console = launch.no_console});
-  if (!code) return error(code.error());
+  if (!code) return code.failure();
   if (for_opener) {
     slot.keep_for_the_shells_run(run.folder);
   } else {
@@ -145,9 +145,9 @@ CommandResult run_installer(const InstallRun& run, std::string_view /*kind*/, Si
   return nlohmann::json{{"exit", static_cast<std::int32_t>(code.value())}};
 }
 
-CommandResult vemra_sibrel_install(SibrelSlot& slot, std::string_view kind) {
+platform::CommandResult vemra_sibrel_install(SibrelSlot& slot, std::string_view kind) {
   auto run = take_sibrel_download(slot);
-  if (!run) return error(run.error());
+  if (!run) return run.failure();
   return run_installer(run.value(), kind, slot);
 }
 
@@ -177,4 +177,4 @@ void remove_earlier_sibrel_runs(const fs::path& temp_root) {
   }
 }
 
-}  // namespace vemra
+}  // namespace vemra::downloads

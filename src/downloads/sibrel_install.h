@@ -9,7 +9,7 @@
 #include "platform/result.h"
 #include "src/downloads/download_slots.h"
 
-namespace vemra {
+namespace vemra::downloads {
 
 // A folder of one run inside the add-on slot's folder, held open and locked (flock) while this
 // object lives: a shell that starts later removes only run folders nobody holds.
@@ -44,20 +44,20 @@ struct InstallRun {
 // "no download in progress", or "incomplete download" (the file is then removed). Short: it
 // holds the slot's lock only to take the file. Everything goes through the folder opened at
 // begin, never by its path.
-Result<InstallRun> take_sibrel_download(SibrelSlot& slot);
+platform::Result<InstallRun> take_sibrel_download(SibrelSlot& slot);
 
 // Blocking: runs the installer (see sibrel_launch), waits for it, removes the run's folder and
 // answers {"exit": code}; or the OS error text when it cannot start (the file then stays). A
 // file handed to the desktop's opener is kept, its folder held, for as long as the shell runs,
 // as the opener reads it after the run has ended. `kind` is accepted and not used: the file
 // name decides.
-CommandResult run_installer(const InstallRun& run, std::string_view kind, SibrelSlot& slot);
+platform::CommandResult run_installer(const InstallRun& run, std::string_view kind, SibrelSlot& slot);
 
 // Both of the above in one blocking call.
-CommandResult vemra_sibrel_install(SibrelSlot& slot, std::string_view kind);
+platform::CommandResult vemra_sibrel_install(SibrelSlot& slot, std::string_view kind);
 
 // Removes the run folders below `temp_root`'s add-on folder that no running shell holds: the
 // kept files of shells that have ended, and what a shell that died left. Run at start-up.
 void remove_earlier_sibrel_runs(const std::filesystem::path& temp_root);
 
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -11,7 +11,7 @@
 #include "platform/windows_start.h"
 #include "src/downloads/installer_launch.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace fs = std::filesystem;
 namespace {
 
@@ -28,12 +28,12 @@ void exit_after_update(const UpdateExit& exit) {
   ::_exit(0);
 }
 
-CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit& exit) {
+platform::CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit& exit) {
   DownloadState download;
   {
     auto guard = slot.lock();
-    if (!guard) return error(guard.error());
-    if (!guard.value()->file_path) return error("no download in progress");
+    if (!guard) return guard.failure();
+    if (!guard.value()->file_path) return platform::CommandError{"no download in progress"};
     download = guard.value().state();
   }
   const fs::path& file = *download.file_path;
@@ -44,9 +44,9 @@ CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit& exit) {
   struct stat info;
   if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
       info.st_size == 0 || download.received != static_cast<std::uintmax_t>(info.st_size)) {
-    return error("incomplete download");
+    return platform::CommandError{"incomplete download"};
   }
-  if (download.total != 0 && download.total != download.received) return error("size mismatch");
+  if (download.total != 0 && download.total != download.received) return platform::CommandError{"size mismatch"};
 
   InstallerLaunch launch = update_launch(folder.held_path(name));
   prepare_installer_file(launch, folder.fd(), name);
@@ -54,14 +54,14 @@ CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit& exit) {
     // The opener's program reads the file after the shell has ended, when a path through the
     // shell's descriptors leads nowhere: it gets the file's own path, checked to lead to the
     // folder held since begin.
-    if (!folder.path_leads_here()) return error("Failed to start installer: the download folder was replaced");
+    if (!folder.path_leads_here()) return platform::CommandError{"Failed to start installer: the download folder was replaced"};
     launch = update_launch(file);
   }
   auto started = platform::start_detached(launch.argv, {.stdin_mode = platform::Input::inherit,
                                                         .stdout_mode = platform::Output::null_device,
                                                         .stderr_mode = platform::Output::null_device,
                                                         .no_console = launch.no_console});
-  if (!started) return error("Failed to start installer: " + started.error());
+  if (!started) return platform::CommandError{"Failed to start installer: " + started.error()};
 
   try {
     std::thread(exit_after_update, exit).detach();
@@ -72,4 +72,4 @@ CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit& exit) {
   return nlohmann::json(path_text(file));
 }
 
-}  // namespace vemra
+}  // namespace vemra::downloads

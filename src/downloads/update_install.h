@@ -7,7 +7,7 @@
 #include "platform/result.h"
 #include "src/downloads/download_slots.h"
 
-namespace vemra {
+namespace vemra::downloads {
 
 struct UpdateExit {
   // Asks the application to exit with `code` (App::exit); false when it cannot be delivered.
@@ -22,10 +22,10 @@ inline constexpr std::chrono::milliseconds kUpdateExitDelay{900};
 // installer without waiting, and starts a thread running exit_after_update. Answers the
 // installer's path, or "state poisoned", "no download in progress", "incomplete download",
 // "size mismatch", "Failed to start installer: <OS error text>".
-CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit& exit);
+platform::CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit& exit);
 
 // Sleeps kUpdateExitDelay, then asks for exit code 0; when that cannot be delivered, runs the
 // clean-up and ends the process at once with code 0.
 void exit_after_update(const UpdateExit& exit);
 
-}  // namespace vemra
+}  // namespace vemra::downloads

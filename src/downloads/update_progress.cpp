@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vemra {
+namespace vemra::downloads {
 
 std::int32_t update_percent(std::uint64_t received, std::uint64_t total) {
   if (total == 0) return -1;
@@ -22,4 +22,4 @@ nlohmann::ordered_json update_progress_payload(const UpdateProgress& progress) {
   return payload;
 }
 
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace vemra {
+namespace vemra::downloads {
 
 inline constexpr const char* kUpdateProgressEvent = "vemra://update-progress";
 
@@ -22,4 +22,4 @@ UpdateProgress update_progress(std::uint64_t received, std::uint64_t total);
 // {"received":..,"total":..,"percent":..} in that order.
 nlohmann::ordered_json update_progress_payload(const UpdateProgress& progress);
 
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -13,7 +13,8 @@
 #include <string>
 #include <utility>
 
-#include "src/programs/program_text.h"
+#include "src/commands/unicode_text.h"
+#include "src/programs/maker_name.h"
 
 namespace vemra::programs {
 namespace fs = std::filesystem;
@@ -79,7 +80,7 @@ std::optional<nlohmann::json> read_desktop_entry(std::string_view text, const st
   std::string location = key_text(entry.get(), "Path");
   if (location.empty()) location = program_folder(key_text(entry.get(), "Exec"));
   // A file name need not be UTF-8; the answer must be.
-  return nlohmann::json{{"key", lossy_utf8(id)},
+  return nlohmann::json{{"key", commands::lossy_utf8(id)},
                         {"name", name},
                         {"version", key_text(entry.get(), "X-AppImage-Version")},
                         {"location", location},

@@ -5,7 +5,7 @@
 
 #include "platform/call_parse.h"
 #include "platform/process.h"
-#include "src/programs/program_text.h"
+#include "src/commands/unicode_text.h"
 
 namespace vemra::programs {
 
@@ -71,12 +71,12 @@ nlohmann::json fill_app_location(nlohmann::json app) {
 }
 
 nlohmann::json read_installed_output(std::string_view output) {
-  std::string text = lossy_utf8(output);
+  std::string text = commands::lossy_utf8(output);
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   std::string_view rest = text;
   while (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
   // The shell's one reader of JSON text: nesting past its bound reads as no list at all.
-  auto parsed = platform::parse_call_arguments(trim_white_space(rest));
+  auto parsed = platform::parse_call_arguments(commands::trim_white_space(rest));
   nlohmann::json value = parsed ? std::move(parsed).value() : nlohmann::json();
   nlohmann::json list = nlohmann::json::array();
   if (value.is_array()) {

@@ -3,13 +3,13 @@
 
 #include "platform/invoke.h"
 
-namespace vemra::shell {
+namespace vemra::programs {
 
-CommandResult run_sibrel_installed(platform::InvokeCall& call);
-CommandResult run_sibrel_launch(platform::InvokeCall& call);
-CommandResult run_rd_info(platform::InvokeCall& call);
-CommandResult run_rd_start(platform::InvokeCall& call);
-CommandResult run_rd_set_password(platform::InvokeCall& call);
-CommandResult run_rd_new_password(platform::InvokeCall& call);
+platform::CommandResult run_sibrel_installed(platform::InvokeCall& call);
+platform::CommandResult run_sibrel_launch(platform::InvokeCall& call);
+platform::CommandResult run_rd_info(platform::InvokeCall& call);
+platform::CommandResult run_rd_start(platform::InvokeCall& call);
+platform::CommandResult run_rd_set_password(platform::InvokeCall& call);
+platform::CommandResult run_rd_new_password(platform::InvokeCall& call);
 
-}  // namespace vemra::shell
+}  // namespace vemra::programs

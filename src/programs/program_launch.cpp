@@ -6,40 +6,22 @@
 
 #include "platform/os_error.h"
 #include "platform/process.h"
-#include "src/programs/program_text.h"
+#include "src/commands/unicode_text.h"
+#include "src/programs/maker_name.h"
 
 namespace vemra::programs {
 namespace fs = std::filesystem;
 
-namespace {
-
-#ifdef _WIN32
-constexpr bool kNativePrograms = false;
-#else
-// Programs of this system carry no ".exe": an executable file or an AppImage is one too.
-constexpr bool kNativePrograms = true;
-#endif
-
-bool is_native_program(const fs::directory_entry& entry, const std::string& lowered_name) {
-  if (lowered_name.ends_with(".appimage")) return true;
-  std::error_code ec;
-  fs::file_status status = entry.status(ec);
-  return !ec && fs::is_regular_file(status) && (status.permissions() & (fs::perms::owner_exec | fs::perms::group_exec |
-                                                                        fs::perms::others_exec)) != fs::perms::none;
-}
-
-}  // namespace
-
 bool find_program_exe(const fs::directory_entry& entry) {
-  std::string name = unicode_lower(entry.path().filename().string());
+  std::string name = commands::unicode_lower(entry.path().filename().string());
   if (name.starts_with("unins")) return false;
-  return name.ends_with(".exe") || (kNativePrograms && is_native_program(entry, name));
+  return name.ends_with(".exe") || is_native_program(entry, name);
 }
 
-Result<std::vector<fs::path>> folder_programs(const fs::path& folder) {
+platform::Result<std::vector<fs::path>> folder_programs(const fs::path& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
-  if (ec) return error(platform::os_error_text(ec.value()));
+  if (ec) return platform::CommandError{platform::os_error_text(ec.value())};
   std::vector<fs::path> programs;
   // Entries that cannot be read are passed over.
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -49,23 +31,23 @@ Result<std::vector<fs::path>> folder_programs(const fs::path& folder) {
   return programs;
 }
 
-CommandResult vemra_sibrel_launch(std::string_view path) {
+platform::CommandResult vemra_sibrel_launch(std::string_view path) {
   std::size_t first = path.find_first_not_of('"');
   std::string target(first == std::string_view::npos ? std::string_view()
                                                      : path.substr(first, path.find_last_not_of('"') - first + 1));
-  if (!names_the_maker(target)) return error("not a Vemra program");
+  if (!names_the_maker(target)) return platform::CommandError{"not a Vemra program"};
   // No file's name holds a NUL; the disk would read the path only up to it.
-  if (target.find('\0') != std::string::npos) return error("not installed");
+  if (target.find('\0') != std::string::npos) return platform::CommandError{"not installed"};
   struct stat info;
-  if (::stat(target.c_str(), &info) != 0) return error("not installed");
+  if (::stat(target.c_str(), &info) != 0) return platform::CommandError{"not installed"};
   if (S_ISDIR(info.st_mode)) {
     auto programs = folder_programs(target);
-    if (!programs) return error(programs.error());
-    if (programs.value().empty()) return error("no program in this folder");
+    if (!programs) return programs.failure();
+    if (programs.value().empty()) return platform::CommandError{"no program in this folder"};
     target = programs.value().front().string();
   }
   auto started = platform::start_detached({"explorer.exe", target}, {});
-  if (!started) return error(started.error());
+  if (!started) return started.failure();
   return nlohmann::json(nullptr);
 }
 

@@ -7,23 +7,21 @@
 #include "platform/call_parse.h"
 #include "platform/os.h"
 #include "platform/process.h"
-#include "src/programs/program_text.h"
+#include "src/commands/unicode_text.h"
 
 namespace vemra::programs {
 namespace fs = std::filesystem;
 
 namespace {
 
-CommandError not_rd_app() { return error("not the remote-desktop app"); }
-CommandError engine_not_installed() { return error("engine not installed"); }
+platform::CommandError not_rd_app() { return platform::CommandError{"not the remote-desktop app"}; }
+platform::CommandError engine_not_installed() { return platform::CommandError{"engine not installed"}; }
 
 std::optional<std::string> process_env(const char* name) {
   const char* value = std::getenv(name);
   if (!value) return std::nullopt;
   return std::string(value);
 }
-
-bool valid_utf8(std::string_view text) { return lossy_utf8(text) == text; }
 
 }  // namespace
 
@@ -38,7 +36,7 @@ std::vector<fs::path> rd_engine_candidates(const std::optional<fs::path>& own_pr
   }
   for (const char* variable : {"ProgramFiles", "ProgramW6432"}) {
     std::optional<std::string> folder = env(variable);
-    if (!folder || !valid_utf8(*folder)) continue;
+    if (!folder || !commands::is_valid_utf8(*folder)) continue;
     candidates.push_back(fs::path(*folder) / "VemraRemoteDesktop" / ("VemraRemoteDesktop" + exe));
     candidates.push_back(fs::path(*folder) / "VemraRemoteDesktop" / ("vemraremotedesktop" + exe));
   }
@@ -58,13 +56,13 @@ std::optional<fs::path> find_rd_engine() {
   return find_rd_engine(rd_engine_candidates(own ? std::optional<fs::path>(own.value()) : std::nullopt, process_env));
 }
 
-Result<std::string> run_rd_engine(const fs::path& engine, const std::string& option) {
+platform::Result<std::string> run_rd_engine(const fs::path& engine, const std::string& option) {
   auto ran = platform::run_process({engine.string(), option}, {.stdin_mode = platform::Input::closed,
                                                                .stdout_mode = platform::Output::capture,
                                                                .stderr_mode = platform::Output::capture,
                                                                .no_console = true});
-  if (!ran) return error(ran.error());
-  return trim_white_space(lossy_utf8(ran.value().stdout_text));
+  if (!ran) return ran.failure();
+  return std::string(commands::trim_white_space(commands::lossy_utf8(ran.value().stdout_text)));
 }
 
 nlohmann::json read_rd_info(std::string_view output) {
@@ -73,7 +71,7 @@ nlohmann::json read_rd_info(std::string_view output) {
     std::size_t end = std::min(output.find('\n', start), output.size());
     std::string_view line = output.substr(start, end - start);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    std::string text = trim_white_space(line, true);
+    std::string_view text = commands::trim_leading_white_space(line);
     if (text.starts_with('{')) {
       info_line = std::string(line);
       break;
@@ -133,57 +131,44 @@ ElevatedStart powershell_elevated_start(const std::string& command) {
   return {.argv = {"powershell", "-NoProfile", "-NonInteractive", "-Command", command}, .wait = true};
 }
 
-ElevatedStart rd_elevated_start(const fs::path& engine, const std::vector<std::string>& options, bool wait) {
-#ifdef _WIN32
-  (void)wait;
-  return powershell_elevated_start(options.size() == 2 ? rd_set_password_command(engine, options[1])
-                                                       : rd_start_command(engine));
-#else
-  // pkexec takes the program and its arguments as they are: there is no command text to quote.
-  std::vector<std::string> argv = {"pkexec", engine.string()};
-  argv.insert(argv.end(), options.begin(), options.end());
-  return {.argv = std::move(argv), .wait = wait};
-#endif
-}
-
-CommandResult run_elevated(const ElevatedStart& start) {
+platform::CommandResult run_elevated(const ElevatedStart& start) {
   if (start.wait) {
     auto code = platform::run_and_wait(start.argv, {.no_console = true});
-    if (!code) return error(code.error());
+    if (!code) return code.failure();
   } else {
     auto started = platform::start_detached(start.argv, {.no_console = true});
-    if (!started) return error(started.error());
+    if (!started) return started.failure();
   }
   return nlohmann::json(nullptr);
 }
 
-CommandResult vemra_rd_info(std::string_view panel_url) {
+platform::CommandResult vemra_rd_info(std::string_view panel_url) {
   if (!is_rd_app(panel_url)) return not_rd_app();
   auto engine = find_rd_engine();
   if (!engine) return nlohmann::json{{"installed", false}};
   auto output = run_rd_engine(*engine, "--vemra-info");
-  if (!output) return error(output.error());
+  if (!output) return output.failure();
   return read_rd_info(output.value());
 }
 
-CommandResult vemra_rd_new_password(std::string_view panel_url) {
+platform::CommandResult vemra_rd_new_password(std::string_view panel_url) {
   if (!is_rd_app(panel_url)) return not_rd_app();
   auto engine = find_rd_engine();
   if (!engine) return engine_not_installed();
   auto output = run_rd_engine(*engine, "--vemra-new-password");
-  if (!output) return error(output.error());
+  if (!output) return output.failure();
   return nlohmann::json(nullptr);
 }
 
-CommandResult vemra_rd_set_password(std::string_view panel_url, std::string_view password) {
+platform::CommandResult vemra_rd_set_password(std::string_view panel_url, std::string_view password) {
   if (!is_rd_app(panel_url)) return not_rd_app();
-  if (!rd_password_ok(password)) return error("bad password");
+  if (!rd_password_ok(password)) return platform::CommandError{"bad password"};
   auto engine = find_rd_engine();
   if (!engine) return engine_not_installed();
   return run_elevated(rd_elevated_start(*engine, {"--password", std::string(password)}, true));
 }
 
-CommandResult vemra_rd_start(std::string_view panel_url) {
+platform::CommandResult vemra_rd_start(std::string_view panel_url) {
   if (!is_rd_app(panel_url)) return not_rd_app();
   auto engine = find_rd_engine();
   if (!engine) return engine_not_installed();

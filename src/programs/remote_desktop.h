@@ -21,18 +21,15 @@ bool is_rd_app(std::string_view panel_url);
 // An environment variable as text, or none when unset.
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 
-#ifdef _WIN32
-inline constexpr std::string_view kProgramSuffix = ".exe";
-#else
-inline constexpr std::string_view kProgramSuffix = "";
-#endif
+// What the platform's program files end with: ".exe" on Windows, nothing on Linux.
+std::string_view program_suffix();
 
 // Where the engine may be, in order: "engine/vemraremotedesktop" beside the running program,
 // then for ProgramFiles and ProgramW6432 (when set) "VemraRemoteDesktop/VemraRemoteDesktop" and
 // "VemraRemoteDesktop/vemraremotedesktop" below them; each name followed by `suffix`.
 std::vector<std::filesystem::path> rd_engine_candidates(const std::optional<std::filesystem::path>& own_program,
                                                         const EnvLookup& env,
-                                                        std::string_view suffix = kProgramSuffix);
+                                                        std::string_view suffix = program_suffix());
 
 // The first candidate that exists (links followed) and is not a folder.
 std::optional<std::filesystem::path> find_rd_engine(const std::vector<std::filesystem::path>& candidates);
@@ -42,7 +39,7 @@ std::optional<std::filesystem::path> find_rd_engine();
 // Runs the engine with the one option (stdin closed, outputs collected, no console) and gives its
 // standard output as UTF-8 (U+FFFD for invalid bytes) trimmed of white space, or the OS error
 // text when it cannot start. The exit status and standard error are not looked at.
-Result<std::string> run_rd_engine(const std::filesystem::path& engine, const std::string& option);
+platform::Result<std::string> run_rd_engine(const std::filesystem::path& engine, const std::string& option);
 
 // The engine's "--vemra-info" output as the answer: its first line that begins with "{" (after
 // leading white space) parsed as one JSON object (anything else: {}), `installed` set to true,
@@ -72,12 +69,12 @@ ElevatedStart rd_elevated_start(const std::filesystem::path& engine, const std::
                                 bool wait);
 // Starts it; null, or the OS error text when it cannot be started. Its exit status is not
 // looked at: a declined elevation answers null too.
-CommandResult run_elevated(const ElevatedStart& start);
+platform::CommandResult run_elevated(const ElevatedStart& start);
 
 // The page commands. Each answers "not the remote-desktop app" unless is_rd_app(panel_url).
-CommandResult vemra_rd_info(std::string_view panel_url);
-CommandResult vemra_rd_new_password(std::string_view panel_url);
-CommandResult vemra_rd_set_password(std::string_view panel_url, std::string_view password);
-CommandResult vemra_rd_start(std::string_view panel_url);
+platform::CommandResult vemra_rd_info(std::string_view panel_url);
+platform::CommandResult vemra_rd_new_password(std::string_view panel_url);
+platform::CommandResult vemra_rd_set_password(std::string_view panel_url, std::string_view password);
+platform::CommandResult vemra_rd_start(std::string_view panel_url);
 
 }  // namespace vemra::programs

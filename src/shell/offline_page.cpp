@@ -70,7 +70,8 @@ void install_offline_page(platform::Window& window, std::string title, std::stri
   window.on_load_failed([title = std::move(title), retry_url = std::move(retry_url)](
                             platform::Window& failed, const platform::LoadFailure& failure) {
     if (failure.web_error_status == kStatusOperationCanceled) return false;
-    // Shown under the failed address, so the engine's own error page never appears.
+    // Shown under the failed address, so the engine's own error page never appears. A window
+    // that is gone by now has no page left to show it in.
     (void)failed.load_alternate_html(offline_page_html(title, failure.web_error_status, retry_url),
                                      failure.failing_url);
     return true;

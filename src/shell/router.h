@@ -16,7 +16,7 @@ struct CommandRow {
   std::string_view name;
   Runs runs;
   // Reads the call's arguments in the table's order, runs the handler and gives its answer.
-  CommandResult (*run)(platform::InvokeCall& call);
+  platform::CommandResult (*run)(platform::InvokeCall& call);
 };
 
 std::span<const CommandRow> command_table();

@@ -15,7 +15,7 @@ struct ShellServices {
 // The init script of the main window: its two page globals, then the page scripts.
 std::string main_init_script(std::string_view start_address, std::string_view boot_language);
 
-Status setup_shell(platform::App& app, const std::string& title, const std::string& start_address,
+platform::Status setup_shell(platform::App& app, const std::string& title, const std::string& start_address,
                              const ShellServices& services);
 
 }  // namespace vemra::shell

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/app.h"
+#include "platform/invoke.h"
 
 namespace vemra::shell {
 
@@ -19,11 +20,16 @@ double clamp_size(std::optional<double> value, double fallback, double low, doub
 // The init script of a further window: its page global, then the page scripts.
 std::string opened_window_init_script(std::string_view serialized_panel_url);
 
-Result<nlohmann::json> vemra_window_ctl(platform::Window& window, const std::string& op,
+platform::Result<nlohmann::json> vemra_window_ctl(platform::Window& window, const std::string& op,
                                         std::optional<double> width, std::optional<double> height);
-Result<nlohmann::json> vemra_open_window(platform::App& app, const std::string& url, std::optional<double> width,
+platform::Result<nlohmann::json> vemra_open_window(platform::App& app, const std::string& url, std::optional<double> width,
                                          std::optional<double> height, const std::optional<std::string>& label,
                                          const std::optional<std::string>& title);
-Result<nlohmann::json> vemra_open_app_window(const std::string& url);
+platform::Result<nlohmann::json> vemra_open_app_window(const std::string& url);
+
+// Router arms: read the context and the page arguments in the table's order, then run the command.
+platform::CommandResult run_window_ctl(platform::InvokeCall& call);
+platform::CommandResult run_open_window(platform::InvokeCall& call);
+platform::CommandResult run_open_app_window(platform::InvokeCall& call);
 
 }  // namespace vemra::shell

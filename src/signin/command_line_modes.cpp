@@ -6,7 +6,7 @@
 #include "shared-signin/state_folder.h"
 #include "shared-signin/vault.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 void print_mode_line(std::FILE* stream, const char* line) {
   std::fprintf(stream, "shared sign-in: %s\n", line);
@@ -15,7 +15,7 @@ void print_mode_line(std::FILE* stream, const char* line) {
 
 int signin_state_mode(std::FILE* out) {
   // The state needs the store only: no HTTP client is built.
-  const auto loaded = signin::load_shared_record(signin::SigninContext{.state_folder = signin::signin_dir()});
+  const auto loaded = shared_signin::load_shared_record(shared_signin::SigninContext{.state_folder = shared_signin::signin_dir()});
   print_mode_line(out, loaded.ok() && loaded.value().has_value() ? "signed in" : "signed out");
   return 0;
 }
@@ -27,4 +27,4 @@ std::optional<SigninMode> find_signin_mode(const std::vector<std::string>& args)
   return std::nullopt;
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 enum class SigninMode { State, Signout };
 
@@ -29,4 +29,4 @@ int signout_mode(std::FILE* out, std::FILE* err);
 std::optional<int> run_command_line_modes(const std::vector<std::string>& args, std::FILE* out = stdout,
                                           std::FILE* err = stderr);
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <cstdint>
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 // One process-wide value, 0 at start; read and exchanged with sequentially consistent order.
 std::atomic<std::int64_t>& last_seen_signed_out_at();
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -9,29 +9,26 @@
 #include "platform/window.h"
 #include "src/signin/signin_outcome.h"
 
-namespace vemra::shell {
-
-// The own-page test of the shell core, handed in by the router.
-using OwnPageTest = bool (*)(platform::Window& window);
+namespace vemra::signin {
 
 // {"signed_in": bool}: a valid shared record exists (false when sign-in is off). Rejects "no".
-Result<nlohmann::json> vemra_signin_state(platform::Window& window, OwnPageTest own_page);
+platform::Result<nlohmann::json> vemra_signin_state(platform::Window& window);
 // True, or false when sign-in is off. Rejects "no" or the task's word.
-Result<nlohmann::json> vemra_signin_mint(platform::Window& window, const std::string& access, OwnPageTest own_page);
-Result<nlohmann::json> vemra_signin_share(platform::Window& window, const std::string& ticket, OwnPageTest own_page);
+platform::Result<nlohmann::json> vemra_signin_mint(platform::Window& window, const std::string& access);
+platform::Result<nlohmann::json> vemra_signin_share(platform::Window& window, const std::string& ticket);
 // Whether a shared record existed and was removed.
-Result<nlohmann::json> vemra_signin_forget();
+platform::Result<nlohmann::json> vemra_signin_forget();
 // As vemra_signin_forget, then clears the window's browsing data and sends it to the panel.
-Result<nlohmann::json> vemra_signin_forget_here(platform::Window& window, OwnPageTest own_page);
+platform::Result<nlohmann::json> vemra_signin_forget_here(platform::Window& window);
 
 // False at once when sign-in is off; otherwise sign-out everywhere on the blocking pool.
 SigninResult forget_shared_signin();
 
 // Router arms: read the calling window and the page arguments, then run the command.
-CommandResult run_signin_state(platform::InvokeCall& call, OwnPageTest own_page);
-CommandResult run_signin_mint(platform::InvokeCall& call, OwnPageTest own_page);
-CommandResult run_signin_share(platform::InvokeCall& call, OwnPageTest own_page);
-CommandResult run_signin_forget(platform::InvokeCall& call);
-CommandResult run_signin_forget_here(platform::InvokeCall& call, OwnPageTest own_page);
+platform::CommandResult run_signin_state(platform::InvokeCall& call);
+platform::CommandResult run_signin_mint(platform::InvokeCall& call);
+platform::CommandResult run_signin_share(platform::InvokeCall& call);
+platform::CommandResult run_signin_forget(platform::InvokeCall& call);
+platform::CommandResult run_signin_forget_here(platform::InvokeCall& call);
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

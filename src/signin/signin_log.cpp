@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 void signin_log(std::string_view message) {
   std::string line = "[vemra-signin] ";
@@ -13,4 +13,4 @@ void signin_log(std::string_view message) {
   std::fflush(stderr);
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 // Writes "[vemra-signin] " + message + a line feed as one write, so lines of threads do not mix.
 void signin_log(std::string_view message);
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -1,6 +1,6 @@
 #include "src/signin/signin_outcome.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 std::string_view outcome_word(SigninOutcome outcome) {
   switch (outcome) {
@@ -19,13 +19,13 @@ std::string_view outcome_word(SigninOutcome outcome) {
   return "worker";
 }
 
-SigninOutcome net_error_outcome(signin::NetError error) {
+SigninOutcome net_error_outcome(shared_signin::NetError error) {
   switch (error) {
-    case signin::NetError::Rejected: return SigninOutcome::Refused;
-    case signin::NetError::Unavailable: return SigninOutcome::Unavailable;
-    case signin::NetError::BadReply: return SigninOutcome::BadReply;
+    case shared_signin::NetError::Rejected: return SigninOutcome::Refused;
+    case shared_signin::NetError::Unavailable: return SigninOutcome::Unavailable;
+    case shared_signin::NetError::BadReply: return SigninOutcome::BadReply;
   }
   return SigninOutcome::Unavailable;
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

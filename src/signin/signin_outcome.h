@@ -6,7 +6,7 @@
 #include "shared-signin/expected.h"
 #include "shared-signin/server_calls.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 enum class SigninOutcome { Refused, Unavailable, BadReply, Busy, NoVault, BadToken, BadTicket, NoRecord, Offline, Worker, No };
 
@@ -15,9 +15,9 @@ enum class SigninOutcome { Refused, Unavailable, BadReply, Busy, NoVault, BadTok
 std::string_view outcome_word(SigninOutcome outcome);
 
 // How the page commands name a failed server call.
-SigninOutcome net_error_outcome(signin::NetError error);
+SigninOutcome net_error_outcome(shared_signin::NetError error);
 
 // What a blocking sign-in task gives: its boolean, or the one word of its failure.
-using SigninResult = signin::Expected<bool, SigninOutcome>;
+using SigninResult = shared_signin::Expected<bool, SigninOutcome>;
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 
-#include "src/signin/white_space.h"
+#include "src/commands/unicode_text.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 bool shared_signin_on_for(std::optional<std::string_view> value) {
   if (!value) return true;
-  const auto trimmed = trim_white_space(*value);
-  return !(trimmed && *trimmed == "0");
+  return !(commands::is_valid_utf8(*value) && commands::trim_white_space(*value) == "0");
 }
 
 bool shared_signin_enabled() {
@@ -17,4 +16,4 @@ bool shared_signin_enabled() {
   return shared_signin_on_for(value ? std::optional<std::string_view>(value) : std::nullopt);
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 // Whether a value of the variable (nothing when unset) leaves shared sign-in on. A value that
 // is not valid UTF-8 leaves it on.
@@ -13,4 +13,4 @@ bool shared_signin_on_for(std::optional<std::string_view> value);
 // Reads the variable again at every call: nothing is cached.
 bool shared_signin_enabled();
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -9,7 +9,7 @@
 #include "src/signin/signin_outcome.h"
 #include "vemra/build_config.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 // The page's session token mints a one-time ticket, which is exchanged for a session of the
 // desktop program; that session's user id and refresh token become the shared record. True.
@@ -24,4 +24,4 @@ SigninResult adopt_shared_record(const std::filesystem::path& folder, std::strin
 SigninResult forget_shared_record(const std::filesystem::path& folder,
                                   std::string_view origin = build::PLATFORM_ORIGIN);
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -7,15 +7,15 @@
 #include "shared-signin/state_folder.h"
 #include "src/signin/command_line_modes.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 int signout_mode(std::FILE* out, std::FILE* err) {
-  auto context = signin::SigninContext{.state_folder = signin::signin_dir(),
+  auto context = shared_signin::SigninContext{.state_folder = shared_signin::signin_dir(),
                                        .lock_wait = std::chrono::seconds(3),
-                                       .client = signin::signin_http_client()};
-  const auto signed_out = signin::sign_out_everywhere(context);
+                                       .client = shared_signin::signin_http_client()};
+  const auto signed_out = shared_signin::sign_out_everywhere(context);
   if (!signed_out) {
-    print_mode_line(err, signed_out.error() == signin::SignoutError::Busy ? "sign-out failed (busy)"
+    print_mode_line(err, signed_out.error() == shared_signin::SignoutError::Busy ? "sign-out failed (busy)"
                                                                           : "sign-out failed (no-vault)");
     return 2;
   }
@@ -29,4 +29,4 @@ std::optional<int> run_command_line_modes(const std::vector<std::string>& args, 
   return *mode == SigninMode::State ? signin_state_mode(out) : signout_mode(out, err);
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -7,7 +7,7 @@
 
 #include "platform/window.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 inline constexpr std::chrono::milliseconds kSignedOutCheckInterval{1500};
 
@@ -26,6 +26,6 @@ void on_main_window_event(const platform::WindowEvent& event, platform::Window& 
 
 // Registers the focus check on the main window and starts the watcher thread (detached).
 // Fails only when the thread cannot be started.
-Status install_signout_watchers(const platform::WindowHandle& window, const std::string& start_address);
+platform::Status install_signout_watchers(const platform::WindowHandle& window, const std::string& start_address);
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

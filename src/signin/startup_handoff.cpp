@@ -12,36 +12,37 @@
 #include "src/signin/signin_outcome.h"
 #include "src/signin/signin_switch.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 namespace {
 
-using signin::fail;
-using Handoff = signin::Expected<std::string, SigninOutcome>;
+using shared_signin::fail;
+using Handoff = shared_signin::Expected<std::string, SigninOutcome>;
 
 // Only a refused token deletes the record; an unreachable server leaves it for next time.
-SigninOutcome refresh_failure(const signin::SigninContext& context, signin::NetError error) {
-  if (error != signin::NetError::Rejected) return SigninOutcome::Offline;
-  (void)signin::delete_shared_record(context);
+SigninOutcome refresh_failure(const shared_signin::SigninContext& context, shared_signin::NetError error) {
+  if (error != shared_signin::NetError::Rejected) return SigninOutcome::Offline;
+  // A record that cannot be deleted now is refused again at the next start.
+  (void)shared_signin::delete_shared_record(context);
   return SigninOutcome::Refused;
 }
 
-Handoff renew_and_mint(signin::SigninContext& context, const std::string& start_address) {
-  const auto loaded = signin::load_shared_record(context);
+Handoff renew_and_mint(shared_signin::SigninContext& context, const std::string& start_address) {
+  const auto loaded = shared_signin::load_shared_record(context);
   if (!loaded) return fail(SigninOutcome::NoVault);
   if (!loaded.value()) return fail(SigninOutcome::NoRecord);
-  const signin::SharedRecord& record = *loaded.value();
+  const shared_signin::SharedRecord& record = *loaded.value();
 
   // Built only now: most starts find no record, and the HTTP library's set-up is not free.
-  context.client = signin::signin_http_client(context.client.origin);
-  auto session = signin::refresh_session(context.client, record.refresh_token);
+  context.client = shared_signin::signin_http_client(context.client.origin);
+  auto session = shared_signin::refresh_session(context.client, record.refresh_token);
   if (!session) return fail(refresh_failure(context, session.error()));
-  const auto renewed = signin::make_shared_record(record.user_id, session.value().refresh_token);
+  const auto renewed = shared_signin::make_shared_record(record.user_id, session.value().refresh_token);
   if (!renewed) return fail(SigninOutcome::NoVault);
-  if (!signin::store_shared_record(context, signin::shared_record_to_json(*renewed))) return fail(SigninOutcome::NoVault);
+  if (!shared_signin::store_shared_record(context, shared_signin::shared_record_to_json(*renewed))) return fail(SigninOutcome::NoVault);
 
-  auto ticket = signin::mint_ticket(context.client, session.value().token);
+  auto ticket = shared_signin::mint_ticket(context.client, session.value().token);
   if (!ticket) return fail(refresh_failure(context, ticket.error()));
-  return signin::handoff_url(ticket.value(), signin::normalize_next_path(start_address), context.client.origin);
+  return shared_signin::handoff_url(ticket.value(), shared_signin::normalize_next_path(start_address), context.client.origin);
 }
 
 }  // namespace
@@ -51,15 +52,15 @@ std::string startup_signin_handoff(const std::string& start_address, std::string
     signin_log("start: off");
     return start_address;
   }
-  signin::SigninContext context{.state_folder = signin::signin_dir(),
+  shared_signin::SigninContext context{.state_folder = shared_signin::signin_dir(),
                                 .lock_wait = std::chrono::seconds(3),
-                                .client = signin::SigninClient{.origin = std::string(origin)}};
+                                .client = shared_signin::SigninClient{.origin = std::string(origin)}};
   // Only sign-outs made after start-up are acted on.
-  last_seen_signed_out_at().store(signin::read_signed_out_at(context.state_folder));
+  last_seen_signed_out_at().store(shared_signin::read_signed_out_at(context.state_folder));
 
-  auto lock = signin::acquire_device_lock(context.state_folder, context.lock_wait);
+  auto lock = shared_signin::acquire_device_lock(context.state_folder, context.lock_wait);
   Handoff handoff = lock ? renew_and_mint(context, start_address) : Handoff(fail(SigninOutcome::Busy));
-  if (lock) signin::release_device_lock(lock.value());
+  if (lock) shared_signin::release_device_lock(lock.value());
   if (!handoff) {
     signin_log("start: own sign-in (" + std::string(outcome_word(handoff.error())) + ")");
     return start_address;
@@ -68,4 +69,4 @@ std::string startup_signin_handoff(const std::string& start_address, std::string
   return std::move(handoff).value();
 }
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

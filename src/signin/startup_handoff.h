@@ -7,7 +7,7 @@
 
 #include "vemra/build_config.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 
 // The address the main window opens: the hand-off address on success, else `start_address`
 // unchanged. Logs one line either way, and sets the last-seen sign-out stamp when sign-in is on.
@@ -15,4 +15,4 @@ namespace vemra::shell {
 std::string startup_signin_handoff(const std::string& start_address,
                                    std::string_view origin = build::PLATFORM_ORIGIN);
 
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -1,7 +1,8 @@
 #include "src/speech/speech_commands.h"
 
 #include "platform/process.h"
-#include "src/shell/command_args.h"
+#include "src/commands/command_args.h"
+#include "src/commands/unicode_text.h"
 #include "src/speech/speech_text.h"
 
 namespace vemra::speech {
@@ -12,8 +13,11 @@ constexpr const char* kSpdSay = "spd-say";
 const platform::ProcessOptions kQuiet{.stdout_mode = platform::Output::null_device,
                                       .stderr_mode = platform::Output::null_device};
 
-// Cancels all speech, whatever the outcome.
-void cancel_speech(const std::string& backend) { (void)platform::run_and_wait({backend, "-C"}, platform::ProcessOptions{}); }
+// Cancels all speech. Its outcome is not waited on by anyone: the speak that follows starts either
+// way, and a stop has nothing else to answer.
+void cancel_speech(const std::string& backend) {
+  (void)platform::run_and_wait({backend, "-C"}, platform::ProcessOptions{});
+}
 
 }  // namespace
 
@@ -23,7 +27,7 @@ std::optional<std::string> tts_backend() {
   return std::string(kSpdSay);
 }
 
-Result<nlohmann::json> tts_available(SpeechProbe& probe) {
+platform::Result<nlohmann::json> tts_available(SpeechProbe& probe) {
   if (!probe.probed) {
     probe.available = tts_backend().has_value();
     probe.probed = true;
@@ -31,43 +35,40 @@ Result<nlohmann::json> tts_available(SpeechProbe& probe) {
   return nlohmann::json(probe.available);
 }
 
-Result<nlohmann::json> tts_speak(const std::string& text, const std::optional<std::string>& lang,
+platform::Result<nlohmann::json> tts_speak(const std::string& text, const std::optional<std::string>& lang,
                                  std::optional<float> rate) {
   auto backend = tts_backend();
-  if (!backend) return CommandError{"no tts backend"};
-  const std::string spoken = first_characters(text, kMaxSpokenCharacters);
-  if (is_blank(spoken)) return nlohmann::json(nullptr);
+  if (!backend) return platform::CommandError{"no tts backend"};
+  const std::string spoken = commands::first_characters(text, kMaxSpokenCharacters);
+  if (commands::is_blank(spoken)) return nlohmann::json(nullptr);
   cancel_speech(*backend);
   std::vector<std::string> argv = {*backend};
   for (std::string& arg : speak_arguments(spoken, lang, rate)) argv.push_back(std::move(arg));
   // Speech goes on after the call is answered; the next speak or stop cancels it.
   auto started = platform::start_detached(argv, kQuiet);
-  if (!started) return CommandError{started.error()};
+  if (!started) return started.failure();
   return nlohmann::json(nullptr);
 }
 
-Result<nlohmann::json> tts_stop() {
+platform::Result<nlohmann::json> tts_stop() {
   if (auto backend = tts_backend()) cancel_speech(*backend);
   return nlohmann::json(nullptr);
 }
 
-}  // namespace vemra::speech
 
-namespace vemra::shell {
-
-CommandResult run_tts_available(platform::InvokeCall&) {
+platform::CommandResult run_tts_available(platform::InvokeCall&) {
   // Only the event-loop thread runs this command, so the probe needs no lock.
-  static speech::SpeechProbe probe;
-  return speech::tts_available(probe);
+  static SpeechProbe probe;
+  return tts_available(probe);
 }
 
-CommandResult run_tts_speak(platform::InvokeCall& call) {
-  VEMRA_ARG(text, text_arg(call, "text"));
-  VEMRA_ARG(lang, optional_text_arg(call, "lang"));
-  VEMRA_ARG(rate, rate_arg(call, "rate"));
-  return speech::tts_speak(text, lang, rate);
+platform::CommandResult run_tts_speak(platform::InvokeCall& call) {
+  VEMRA_ARG(text, commands::text_arg(call, "text"));
+  VEMRA_ARG(lang, commands::optional_text_arg(call, "lang"));
+  VEMRA_ARG(rate, commands::rate_arg(call, "rate"));
+  return tts_speak(text, lang, rate);
 }
 
-CommandResult run_tts_stop(platform::InvokeCall&) { return speech::tts_stop(); }
+platform::CommandResult run_tts_stop(platform::InvokeCall&) { return tts_stop(); }
 
-}  // namespace vemra::shell
+}  // namespace vemra::speech

@@ -21,23 +21,20 @@ struct SpeechProbe {
 };
 
 // Answers the cached finding, probing on the first call.
-Result<nlohmann::json> tts_available(SpeechProbe& probe);
+platform::Result<nlohmann::json> tts_available(SpeechProbe& probe);
 
 // Cancels what is being spoken and starts speaking the first 400 characters of `text`, not
 // waiting for it; null, or "no tts backend", or the start's OS error text.
-Result<nlohmann::json> tts_speak(const std::string& text, const std::optional<std::string>& lang,
+platform::Result<nlohmann::json> tts_speak(const std::string& text, const std::optional<std::string>& lang,
                                  std::optional<float> rate);
 
 // Cancels all speech where there is a backend; always null.
-Result<nlohmann::json> tts_stop();
+platform::Result<nlohmann::json> tts_stop();
 
-}  // namespace vemra::speech
-
-namespace vemra::shell {
 
 // The router's arms; tts_available uses the process-wide probe.
-CommandResult run_tts_available(platform::InvokeCall& call);
-CommandResult run_tts_speak(platform::InvokeCall& call);
-CommandResult run_tts_stop(platform::InvokeCall& call);
+platform::CommandResult run_tts_available(platform::InvokeCall& call);
+platform::CommandResult run_tts_speak(platform::InvokeCall& call);
+platform::CommandResult run_tts_stop(platform::InvokeCall& call);
 
-}  // namespace vemra::shell
+}  // namespace vemra::speech

@@ -1,32 +1,10 @@
 #include "src/speech/speech_text.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace vemra::speech {
-
-std::string first_characters(std::string_view text, std::size_t count) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t at = 0;
-  for (std::size_t taken = 0; taken < count && at < length; ++taken) U8_FWD_1(bytes, at, length);
-  return std::string(text.substr(0, static_cast<std::size_t>(at)));
-}
-
-bool is_blank(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t at = 0; at < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, at, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) return false;
-  }
-  return true;
-}
 
 std::string rate_text(std::optional<float> rate) {
   float r = std::min(std::max(rate.value_or(1.0f), 0.1f), 2.0f);

@@ -1,4 +1,4 @@
-// What tts_speak hands to spd-say: the text cut by characters, the rate and the language.
+// What tts_speak hands to spd-say: the rate, the language and the text after "--".
 #pragma once
 
 #include <cstddef>
@@ -11,12 +11,6 @@ namespace vemra::speech {
 
 // The most text spoken, in Unicode characters.
 inline constexpr std::size_t kMaxSpokenCharacters = 400;
-
-// The first `count` Unicode characters of UTF-8 `text`, never cut inside one.
-std::string first_characters(std::string_view text, std::size_t count);
-
-// True when `text` holds nothing but Unicode White_Space.
-bool is_blank(std::string_view text);
 
 // spd-say's rate, -100..100 as decimal text: `rate` (1 when absent) clamped to 0.1..2, then
 // (r - 1) x 100 in 32-bit floats, rounded half away from zero.

@@ -51,16 +51,16 @@ fs::path bench_root() {
 }
 
 void BM_update_chunks_100MiB(benchmark::State& state) {
-  vemra::UpdateSlot slot;
-  vemra::EventEmitter emit = [](std::string_view, const nlohmann::ordered_json& payload) {
+  vemra::downloads::UpdateSlot slot;
+  vemra::downloads::EventEmitter emit = [](std::string_view, const nlohmann::ordered_json& payload) {
     benchmark::DoNotOptimize(payload);
     return true;
   };
   for (auto _ : state) {
-    auto begun = vemra::vemra_update_begin(slot, bench_root(), "setup.exe", kChunkBytes * kChunks);
+    auto begun = vemra::downloads::vemra_update_begin(slot, bench_root(), "setup.exe", kChunkBytes * kChunks);
     if (!begun.ok()) state.SkipWithError(begun.error().c_str());
     for (std::size_t i = 0; i < kChunks; ++i) {
-      auto received = vemra::vemra_update_chunk(slot, chunk().text, emit);
+      auto received = vemra::downloads::vemra_update_chunk(slot, chunk().text, emit);
       if (!received.ok()) state.SkipWithError(received.error().c_str());
     }
   }
@@ -69,16 +69,16 @@ void BM_update_chunks_100MiB(benchmark::State& state) {
 BENCHMARK(BM_update_chunks_100MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_sibrel_chunks_100MiB(benchmark::State& state) {
-  vemra::SibrelSlot slot;
+  vemra::downloads::SibrelSlot slot;
   for (auto _ : state) {
-    auto begun = vemra::vemra_sibrel_begin(slot, bench_root(), "setup.exe", kChunkBytes * kChunks);
+    auto begun = vemra::downloads::vemra_sibrel_begin(slot, bench_root(), "setup.exe", kChunkBytes * kChunks);
     if (!begun.ok()) state.SkipWithError(begun.error().c_str());
     for (std::size_t i = 0; i < kChunks; ++i) {
-      auto received = vemra::vemra_sibrel_chunk(slot, chunk().text);
+      auto received = vemra::downloads::vemra_sibrel_chunk(slot, chunk().text);
       if (!received.ok()) state.SkipWithError(received.error().c_str());
     }
     state.PauseTiming();
-    (void)vemra::vemra_sibrel_cancel(slot);
+    (void)vemra::downloads::vemra_sibrel_cancel(slot);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kChunkBytes * kChunks));

@@ -32,7 +32,7 @@ const std::string& chunk_text() {
 void BM_decode_base64(benchmark::State& state) {
   const std::string& text = chunk_text();
   for (auto _ : state) {
-    auto bytes = vemra::decode_base64(text);
+    auto bytes = vemra::downloads::decode_base64(text);
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

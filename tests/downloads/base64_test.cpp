@@ -9,7 +9,7 @@
 
 #include "src/downloads/base64.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace {
 
 std::string as_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -131,4 +131,4 @@ TEST(DecodeBase64, EveryByteEverywhereAgreesWithTheRule) {
 }
 
 }  // namespace
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,54 +12,35 @@
 #include "src/downloads/download_commands.h"
 #include "src/downloads/update_install.h"
 #include "src/shell/router.h"
+#include "tests/support/pending_call.h"
 #include "vemra/build_config.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vemra::testing;
+using test_support::PendingCall;
 using platform::memory::MemoryApp;
 
 std::unique_ptr<MemoryApp> make_app() {
   auto app = std::make_unique<MemoryApp>(context::build_app_context(context::embedded_assets()));
-  shell::register_download_slots(*app);
+  register_download_slots(*app);
   return app;
 }
 
 // One call through the router; its answer arrives whenever the command settles it.
-class PendingCall {
- public:
-  PendingCall(platform::App& app, std::string command, nlohmann::json args = nlohmann::json::object(),
-              platform::WindowHandle window = nullptr)
-      : state_(std::make_shared<State>()) {
-    platform::InvokeCall call;
-    call.command = std::move(command);
-    call.args = std::move(args);
-    call.window = std::move(window);
-    call.app = &app;
-    call.responder = platform::Responder([state = state_](CommandResult result) {
-      std::lock_guard lock(state->mutex);
-      state->answer.emplace(std::move(result));
-      state->done.notify_all();
-    });
-    EXPECT_TRUE(shell::dispatch_command(call));
-  }
-  // The answer, when it came within about `limit`.
-  std::optional<CommandResult> answer(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    std::unique_lock lock(state_->mutex);
-    state_->done.wait_for(lock, limit, [&] { return state_->answer.has_value(); });
-    return state_->answer;
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable done;
-    std::optional<CommandResult> answer;
-  };
-  std::shared_ptr<State> state_;
-};
+PendingCall send_call(platform::App& app, std::string command, nlohmann::json args = nlohmann::json::object(),
+                      platform::WindowHandle window = nullptr) {
+  platform::InvokeCall call;
+  call.command = std::move(command);
+  call.args = std::move(args);
+  call.window = std::move(window);
+  call.app = &app;
+  PendingCall pending(call);
+  EXPECT_TRUE(shell::dispatch_command(call));
+  return pending;
+}
 
 void stream_installer(MemoryApp& app, const TestFolder& temp, const std::string& name) {
   auto slot = app.state<SibrelSlot>();
@@ -80,11 +59,11 @@ TEST(DownloadCommands, ManyInstallsAtOnceStallNoOtherTask) {
   std::vector<PendingCall> installs;
   for (std::size_t i = 0; i < kInstalls; ++i) {
     stream_installer(*app, temp, "tool" + std::to_string(i) + ".appimage");
-    installs.emplace_back(*app, "vemra_sibrel_install");
+    installs.push_back(send_call(*app, "vemra_sibrel_install"));
     // The install has taken its download once its installer runs.
     ASSERT_TRUE(standins.wait_for_runs(i + 1)) << i;
   }
-  PendingCall other(*app, "vemra_window_ctl", {{"op", "framed"}}, window);
+  PendingCall other = send_call(*app, "vemra_window_ctl", {{"op", "framed"}}, window);
   auto answered = other.answer(std::chrono::seconds(5));
   EXPECT_FALSE(hold.ended());  // every installer was still waiting
   ASSERT_TRUE(answered.has_value()) << "a task command waited for the installers";
@@ -115,7 +94,7 @@ class UpdateExit : public ::testing::Test {
   void SetUp() override {
     stream_update(*app, temp);
     platform::InvokeCall call = update_install_call(*app);
-    ASSERT_TRUE(shell::run_update_install(call).ok());
+    ASSERT_TRUE(run_update_install(call).ok());
   }
   StandIns standins;
   TestFolder temp;
@@ -135,4 +114,4 @@ TEST_F(UpdateExit, LeavesATornDownApplicationAlone) {
 }
 
 }  // namespace
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/test_folder.h"
 #include "src/downloads/download_slots.h"
 #include "src/downloads/sibrel_install.h"
 #include "src/downloads/update_install.h"
+#include "tests/platform/test_folder.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace {
 
 namespace fs = std::filesystem;
@@ -268,6 +268,18 @@ TEST_F(DownloadSlotsTest, SlotFoldersMustBeTheShellsOwn) {
   EXPECT_FALSE(fs::exists(other_root / "vemra-update" / "setup.exe"));
 }
 
+// A folder others could write to may already hold what they planted: once it holds anything it
+// is refused, and nothing in it is touched.
+TEST_F(DownloadSlotsTest, AFolderOpenToOthersThatHoldsAnythingIsRefused) {
+  fs::create_directories(temp / "vemra-update");
+  write_file(temp / "vemra-update" / "setup.exe", "planted");
+  fs::permissions(temp / "vemra-update", fs::perms::all);
+  EXPECT_EQ(vemra_update_begin(update, temp.path(), "setup.exe", 1).error(), "Permission denied (os error 13)");
+  EXPECT_EQ(read_file(temp / "vemra-update" / "setup.exe"), "planted");
+  EXPECT_EQ(fs::status(temp / "vemra-update").permissions(), fs::perms::all);
+  EXPECT_FALSE(state_of(update).file_path);
+}
+
 // Begin checked the folder; a folder swapped for a link afterwards is never written through.
 TEST_F(DownloadSlotsTest, ChunksGoToTheFolderBeginChecked) {
   auto path = vemra_sibrel_begin(sibrel, temp.path(), "tool.exe", std::nullopt);
@@ -362,4 +374,4 @@ TEST(PathText, KeepsUtf8AndReplacesTheRest) {
 }
 
 }  // namespace
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vemra {
+namespace vemra::downloads {
 namespace {
 
 TEST(UpdateLaunch, ChosenByTheLoweredFileName) {
@@ -122,4 +122,4 @@ TEST(WindowsCommandLine, ReadsBackAsTheSameArguments) {
 }
 
 }  // namespace
-}  // namespace vemra
+}  // namespace vemra::downloads

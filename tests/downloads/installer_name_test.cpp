@@ -6,7 +6,7 @@
 
 #include "src/downloads/installer_name.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace {
 
 struct NameCase {
@@ -53,4 +53,4 @@ TEST(CheckInstallerName, CleansOrRefuses) {
 }
 
 }  // namespace
-}  // namespace vemra
+}  // namespace vemra::downloads

@@ -11,7 +11,7 @@
 
 #include "downloads/standins.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace {
 
 namespace fs = std::filesystem;
@@ -260,4 +260,4 @@ TEST_F(SibrelInstallTest, AnInstallerThatCannotStartKeepsItsFile) {
 }
 
 }  // namespace
-}  // namespace vemra
+}  // namespace vemra::downloads

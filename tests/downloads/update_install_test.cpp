@@ -11,7 +11,7 @@
 
 #include "downloads/standins.h"
 
-namespace vemra {
+namespace vemra::downloads {
 namespace {
 
 namespace fs = std::filesystem;
@@ -198,4 +198,4 @@ TEST(ExitAfterUpdate, EndsTheProcessWhenTheRequestCannotBeDelivered) {
 }
 
 }  // namespace
-}  // namespace vemra
+}  // namespace vemra::downloads

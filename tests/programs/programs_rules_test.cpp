@@ -6,7 +6,7 @@
 
 #include "src/programs/desktop_entries.h"
 #include "src/programs/installed_query.h"
-#include "src/programs/program_text.h"
+#include "src/programs/maker_name.h"
 #include "src/programs/remote_desktop.h"
 
 namespace vemra::programs {
@@ -105,13 +105,6 @@ TEST(NamesTheMaker, AnyLetterCase) {
     EXPECT_TRUE(names_the_maker(text)) << text;
   }
   for (const char* text : {"", "vemr a", "Vimra", "ومر"}) EXPECT_FALSE(names_the_maker(text)) << text;
-}
-
-TEST(TrimWhiteSpace, UnicodeWhiteSpace) {
-  EXPECT_EQ(trim_white_space(" \t\r\n x y \xE2\x80\x83"), "x y");  // U+2003 em space
-  EXPECT_EQ(trim_white_space("\xC2\xA0{}", true), "{}");          // U+00A0
-  EXPECT_EQ(trim_white_space("  a  ", true), "a  ");
-  EXPECT_EQ(trim_white_space(""), "");
 }
 
 TEST(RdPassword, Rule) {

@@ -6,7 +6,7 @@
 #include "shared-signin/device_lock.h"
 #include "support.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 using namespace std::chrono_literals;
 using signin_test::Helper;
 using signin_test::TempDir;

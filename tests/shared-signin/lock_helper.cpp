@@ -13,7 +13,7 @@
 
 #include "shared-signin/device_lock.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 
 namespace {
 

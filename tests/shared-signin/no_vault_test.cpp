@@ -7,7 +7,7 @@
 #include "shared-signin/vault.h"
 #include "support.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "shared-signin/clock.h"
 #include "shared-signin/record.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "shared-signin/server_calls.h"
 #include "test_server.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 using signin_test::StallingServer;
 
 namespace {

@@ -8,7 +8,7 @@
 #include "test_server.h"
 #include "vemra/build_config.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 using signin_test::CannedReply;
 using signin_test::LocalServer;
 

@@ -10,7 +10,7 @@
 #include "shared-signin/vault.h"
 #include "support.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 using namespace std::chrono_literals;
 
 namespace {

@@ -12,7 +12,7 @@
 #include "shared-signin/state_folder.h"
 #include "support.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 using namespace std::chrono_literals;
 using signin_test::TempDir;
 

@@ -7,7 +7,7 @@
 #include "shared-signin/state_folder.h"
 #include "support.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 using signin_test::ScopedEnv;
 using signin_test::TempDir;
 

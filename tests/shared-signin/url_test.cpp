@@ -4,7 +4,7 @@
 #include "shared-signin/url.h"
 #include "vemra/build_config.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "shared-signin/context.h"
 #include "shared-signin/vault.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "shared-signin/vault.h"
 #include "vemra/build_config.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 
 namespace {
 

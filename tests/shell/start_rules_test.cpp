@@ -5,6 +5,8 @@
 #include "platform/os.h"
 #include "src/shell/script_string.h"
 #include "src/shell/start_address.h"
+#include "src/shell/webkit_switches.h"
+#include "src/shell/window_title.h"
 #include "vemra/build_config.h"
 
 namespace vemra::shell {

@@ -10,7 +10,7 @@ namespace {
 using nlohmann::json;
 using platform::memory::MemoryApp;
 
-const std::string kHost = std::string(build::PLATFORM_ORIGIN).substr(8);
+const std::string kHost = std::string(build::APP_HOST);
 
 class WindowCommands : public ::testing::Test {
  protected:

@@ -23,10 +23,10 @@ class CommandLine : public testing::Test {
   signin_test::ScopedEnv chosen{"VEMRA_SIGNIN_DIR", folder.string()};
   signin_test::ScopedEnv no_display{"DISPLAY", std::nullopt};
   signin_test::ScopedEnv no_wayland{"WAYLAND_DISPLAY", std::nullopt};
-  signin::SigninContext vault{.state_folder = folder};
+  shared_signin::SigninContext vault{.state_folder = folder};
 
-  void SetUp() override { (void)signin::delete_shared_record(vault); }
-  void TearDown() override { (void)signin::delete_shared_record(vault); }
+  void SetUp() override { (void)shared_signin::delete_shared_record(vault); }
+  void TearDown() override { (void)shared_signin::delete_shared_record(vault); }
 
   platform::ProcessOutput run(std::vector<std::string> args) {
     args.insert(args.begin(), VEMRA_SHELL_BINARY);
@@ -37,11 +37,11 @@ class CommandLine : public testing::Test {
     return ran ? ran.value() : platform::ProcessOutput{.exit_code = -1};
   }
   void store_record() {
-    ASSERT_TRUE(signin::store_shared_record(
-        vault, signin::shared_record_to_json(*signin::make_shared_record("u1", "stored-refresh-token-5b3c"))));
+    ASSERT_TRUE(shared_signin::store_shared_record(
+        vault, shared_signin::shared_record_to_json(*shared_signin::make_shared_record("u1", "stored-refresh-token-5b3c"))));
   }
   bool record_exists() {
-    const auto loaded = signin::load_shared_record(vault);
+    const auto loaded = shared_signin::load_shared_record(vault);
     return loaded && loaded.value().has_value();
   }
   void expect(const platform::ProcessOutput& out, int code, const std::string& stdout_text,
@@ -61,7 +61,7 @@ TEST_F(CommandLine, StateModeSaysWhetherAValidRecordExists) {
     signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", "0");
     expect(run({"https://app.vemra.test/x", "--vemra-signin-state"}), 0, "shared sign-in: signed in\n", "");
   }
-  ASSERT_TRUE(signin::store_shared_record(vault, R"({"v":1,"user_id":"u 1","refresh_token":"stored-refresh-token-5b3c"})"));
+  ASSERT_TRUE(shared_signin::store_shared_record(vault, R"({"v":1,"user_id":"u 1","refresh_token":"stored-refresh-token-5b3c"})"));
   expect(run({"--vemra-signin-state"}), 0, "shared sign-in: signed out\n", "");
 }
 
@@ -70,17 +70,17 @@ TEST_F(CommandLine, StateWinsOverSignOutInEitherOrder) {
   expect(run({"--vemra-signout", "--vemra-signin-state"}), 0, "shared sign-in: signed in\n", "");
   expect(run({"--vemra-signin-state", "--vemra-signout"}), 0, "shared sign-in: signed in\n", "");
   EXPECT_TRUE(record_exists());
-  EXPECT_EQ(signin::read_signed_out_at(folder), 0);
+  EXPECT_EQ(shared_signin::read_signed_out_at(folder), 0);
 }
 
 TEST_F(CommandLine, SignOutRemovesTheRecordAndRaisesTheStamp) {
   store_record();
   expect(run({"--vemra-signout"}), 0, "shared sign-in: signed out (record removed)\n", "");
   EXPECT_FALSE(record_exists());
-  const auto stamp = signin::read_signed_out_at(folder);
+  const auto stamp = shared_signin::read_signed_out_at(folder);
   EXPECT_GT(stamp, 0);
   expect(run({"--vemra-signout"}), 0, "shared sign-in: signed out (no record)\n", "");
-  EXPECT_GT(signin::read_signed_out_at(folder), stamp);
+  EXPECT_GT(shared_signin::read_signed_out_at(folder), stamp);
 }
 
 TEST_F(CommandLine, SignOutWhileAnotherProgramHoldsTheLock) {
@@ -95,7 +95,7 @@ TEST_F(CommandLine, NoCredentialStore) {
   signin_test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir.path() / "no-bus").string());
   expect(run({"--vemra-signin-state"}), 0, "shared sign-in: signed out\n", "");
   expect(run({"--vemra-signout"}), 2, "", "shared sign-in: sign-out failed (no-vault)\n");
-  EXPECT_EQ(signin::read_signed_out_at(folder), 0);
+  EXPECT_EQ(shared_signin::read_signed_out_at(folder), 0);
 }
 
 TEST_F(CommandLine, NearMissesOpenTheWindowAsUsual) {

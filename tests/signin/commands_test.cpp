@@ -8,17 +8,20 @@
 
 #include "platform/memory/memory_app.h"
 #include "shared-signin/state_folder.h"
-#include "src/shell/gate_commands.h"
 #include "src/shell/router.h"
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_commands.h"
 #include "src/signin/signout_watchers.h"
 #include "own_hosts.h"
 #include "support.h"
+#include "tests/support/pending_call.h"
 #include "vemra/build_config.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 namespace {
+
+using shell::CommandRow;
+using shell::Runs;
 
 using nlohmann::json;
 using platform::memory::MemoryWindow;
@@ -52,10 +55,10 @@ class SigninCommands : public testing::Test {
     c.window = std::move(from);
     return c;
   }
-  static CommandResult row(const std::string& command, platform::InvokeCall c) {
-    for (const CommandRow& r : command_table())
+  static platform::CommandResult row(const std::string& command, platform::InvokeCall c) {
+    for (const CommandRow& r : shell::command_table())
       if (r.name == command) return r.run(c);
-    return CommandError{"no row"};
+    return platform::CommandError{"no row"};
   }
 };
 
@@ -66,9 +69,9 @@ TEST_F(SigninCommands, RowsRunAsTheTableSays) {
                                                {"vemra_signin_forget", Runs::Task},
                                                {"vemra_signin_forget_here", Runs::Task}};
   for (const auto& [name, runs] : rows) {
-    const auto found = std::find_if(command_table().begin(), command_table().end(),
+    const auto found = std::find_if(shell::command_table().begin(), shell::command_table().end(),
                                     [&](const CommandRow& r) { return r.name == name; });
-    ASSERT_NE(found, command_table().end()) << name;
+    ASSERT_NE(found, shell::command_table().end()) << name;
     EXPECT_EQ(found->runs, runs) << name;
   }
 }
@@ -114,7 +117,7 @@ TEST_F(SigninCommands, OwnPageMeansMainWindowOnThePanelHostOverHttps) {
   };
   signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", "0");
   for (const auto& [w, own] : windows) {
-    const auto answer = vemra_signin_state(*w, is_own_page);
+    const auto answer = vemra_signin_state(*w);
     ASSERT_EQ(answer.ok(), own) << w->snapshot().url;
     if (own) {
       EXPECT_EQ(answer.value().dump(), R"({"signed_in":false})");
@@ -128,8 +131,8 @@ TEST_F(SigninCommands, SwitchedOffTheyAnswerFalseAndTouchNothing) {
   signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", " 0 ");
   const auto main = window();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(vemra_signin_mint(*main, "token-of-the-page", is_own_page).value(), json(false));
-  EXPECT_EQ(vemra_signin_share(*main, "ticket-of-the-page", is_own_page).value(), json(false));
+  EXPECT_EQ(vemra_signin_mint(*main, "token-of-the-page").value(), json(false));
+  EXPECT_EQ(vemra_signin_share(*main, "ticket-of-the-page").value(), json(false));
   EXPECT_EQ(vemra_signin_forget().value(), json(false));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(std::filesystem::exists(folder));
@@ -137,11 +140,11 @@ TEST_F(SigninCommands, SwitchedOffTheyAnswerFalseAndTouchNothing) {
 
 TEST_F(SigninCommands, ForgetHereSwitchedOffStillResetsTheWindow) {
   signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", "0");
-  signin::write_signed_out_at(folder, 777);
+  shared_signin::write_signed_out_at(folder, 777);
   last_seen_signed_out_at() = 5;
   const auto main = window();
   testing::internal::CaptureStderr();
-  const auto answer = vemra_signin_forget_here(*main, is_own_page);
+  const auto answer = vemra_signin_forget_here(*main);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[vemra-signin] forget: this app clears its cookies now\n");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer.value(), json(false));
@@ -159,8 +162,8 @@ TEST_F(SigninCommands, BlankTokenOrTicketTakesNoLock) {
   ASSERT_EQ(holder.read_line(), "held");
   testing::internal::CaptureStderr();
   const auto started = std::chrono::steady_clock::now();
-  const auto mint = vemra_signin_mint(*main, " \t\n", is_own_page);
-  const auto share = vemra_signin_share(*main, "", is_own_page);
+  const auto mint = vemra_signin_mint(*main, " \t\n");
+  const auto share = vemra_signin_share(*main, "");
   const auto waited = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[vemra-signin] mint: bad-token\n[vemra-signin] adopt: bad-ticket\n");
   EXPECT_EQ(mint.error(), "bad-token");
@@ -173,10 +176,10 @@ TEST_F(SigninCommands, HeldLockMakesEveryChangeBusy) {
   signin_test::Helper holder({"hold-forever", folder.string()});
   ASSERT_EQ(holder.read_line(), "held");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(vemra_signin_mint(*main, "a-token-of-the-page", is_own_page).error(), "busy");
-  EXPECT_EQ(vemra_signin_share(*main, "a-ticket-of-the-page", is_own_page).error(), "busy");
+  EXPECT_EQ(vemra_signin_mint(*main, "a-token-of-the-page").error(), "busy");
+  EXPECT_EQ(vemra_signin_share(*main, "a-ticket-of-the-page").error(), "busy");
   EXPECT_EQ(vemra_signin_forget().error(), "busy");
-  EXPECT_EQ(vemra_signin_forget_here(*main, is_own_page).error(), "busy");
+  EXPECT_EQ(vemra_signin_forget_here(*main).error(), "busy");
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(log,
             "[vemra-signin] mint: busy\n[vemra-signin] adopt: busy\n[vemra-signin] forget: busy\n"
@@ -188,23 +191,15 @@ TEST_F(SigninCommands, HeldLockMakesEveryChangeBusy) {
 TEST_F(SigninCommands, RouterAnswersTheTaskOnceWithTheWordAsText) {
   signin_test::Helper holder({"hold-forever", folder.string()});
   ASSERT_EQ(holder.read_line(), "held");
-  std::mutex m;
-  std::condition_variable cv;
-  std::vector<CommandResult> answers;
   auto c = call("vemra_signin_forget", nullptr);
-  c.responder = platform::Responder([&](CommandResult r) {
-    std::lock_guard lock(m);
-    answers.push_back(std::move(r));
-    cv.notify_all();
-  });
+  vemra::test_support::PendingCall pending(c);
   testing::internal::CaptureStderr();
-  ASSERT_TRUE(dispatch_command(c));  // returns at once; the task answers later
-  std::unique_lock lock(m);
-  ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return !answers.empty(); }));
-  lock.unlock();
-  (void)testing::internal::GetCapturedStderr();
-  ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(answers[0].error(), "busy");
+  ASSERT_TRUE(shell::dispatch_command(c));  // returns at once; the task answers later
+  const auto answer = pending.answer(10s);
+  (void)testing::internal::GetCapturedStderr();  // the task's log line, not looked at here
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(pending.answer_count(), 1u);
+  EXPECT_EQ(answer->error(), "busy");
 }
 
 class Watchers : public SigninCommands {
@@ -216,7 +211,7 @@ TEST_F(Watchers, NewerStampResetsTheWindowOnce) {
   const auto main = window("main", "https://" + kPanelHost + "/api/sso/session?ticket=t&next=%2F");
   EXPECT_TRUE(check_signed_out_elsewhere(*main, kStart));  // no stamp file: nothing happens
   EXPECT_EQ(main->snapshot().cleared, 0);
-  signin::write_signed_out_at(folder, 1000);
+  shared_signin::write_signed_out_at(folder, 1000);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(check_signed_out_elsewhere(*main, kStart));
   EXPECT_TRUE(check_signed_out_elsewhere(*main, kStart));
@@ -232,7 +227,7 @@ TEST_F(Watchers, EqualOrOlderStampsNeverTrigger) {
   last_seen_signed_out_at() = 500;
   const auto main = window();
   for (const std::int64_t stamp : {500, 499, -1}) {
-    signin::write_signed_out_at(folder, stamp);
+    shared_signin::write_signed_out_at(folder, stamp);
     EXPECT_TRUE(check_signed_out_elsewhere(*main, kStart));
   }
   EXPECT_EQ(main->snapshot().cleared, 0);
@@ -245,7 +240,7 @@ TEST_F(Watchers, GoneOrUnnavigableWindowEndsTheWatch) {
   EXPECT_FALSE(check_signed_out_elsewhere(*closed, kStart));
   const auto stuck = window();
   stuck->fail("navigate", "the web view refused");
-  signin::write_signed_out_at(folder, 10);
+  shared_signin::write_signed_out_at(folder, 10);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(check_signed_out_elsewhere(*stuck, kStart));
   (void)testing::internal::GetCapturedStderr();
@@ -255,7 +250,7 @@ TEST_F(Watchers, GoneOrUnnavigableWindowEndsTheWatch) {
 TEST_F(Watchers, FocusGainChecksAndOtherEventsDoNot) {
   const auto main = window();
   ASSERT_TRUE(install_signout_watchers(main, kStart));
-  signin::write_signed_out_at(folder, 20);
+  shared_signin::write_signed_out_at(folder, 20);
   main->emit_event(platform::WindowEventKind::FocusLost);
   EXPECT_EQ(main->snapshot().cleared, 0);
   testing::internal::CaptureStderr();
@@ -273,7 +268,7 @@ TEST_F(Watchers, ThreadActsOnAStampWrittenByAnotherProgram) {
   const auto main = window();
   ASSERT_TRUE(install_signout_watchers(main, kStart));
   testing::internal::CaptureStderr();
-  signin::write_signed_out_at(folder, 30);
+  shared_signin::write_signed_out_at(folder, 30);
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (main->snapshot().cleared == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(50ms);
@@ -285,4 +280,4 @@ TEST_F(Watchers, ThreadActsOnAStampWrittenByAnotherProgram) {
 }
 
 }  // namespace
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -3,13 +3,13 @@
 
 #include "platform/memory/memory_app.h"
 #include "own_hosts.h"
-#include "src/shell/gate_commands.h"
 #include "src/signin/signin_commands.h"
 #include "src/signin/signin_tasks.h"
 #include "src/signin/startup_handoff.h"
 #include "support.h"
+#include "vemra/build_config.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 namespace {
 
 TEST(NoVault, EveryChangeOfTheRecordIsNoVault) {
@@ -30,7 +30,7 @@ TEST(NoVault, EveryChangeOfTheRecordIsNoVault) {
   EXPECT_EQ(startup_signin_handoff(start, server.origin()), start);
   const auto main = std::make_shared<platform::memory::MemoryWindow>(
       "main", platform::WindowOptions{.label = "main", .url = start});
-  EXPECT_EQ(vemra_signin_state(*main, is_own_page).value().dump(), R"({"signed_in":false})");
+  EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":false})");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[vemra-signin] mint: no-vault\n[vemra-signin] adopt: no-vault\n[vemra-signin] forget: no-vault\n"
             "[vemra-signin] start: own sign-in (no-vault)\n");
@@ -39,4 +39,4 @@ TEST(NoVault, EveryChangeOfTheRecordIsNoVault) {
 }
 
 }  // namespace
-}  // namespace vemra::shell
+}  // namespace vemra::signin

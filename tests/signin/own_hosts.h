@@ -9,12 +9,8 @@
 
 namespace signin_test {
 
-// The host of the panel address: "https://" up to the next '/'.
-inline std::string panel_host() {
-  const std::string_view panel = vemra::build::PANEL_URL;
-  constexpr std::string_view scheme = "https://";
-  return std::string(panel.substr(scheme.size(), panel.find('/', scheme.size()) - scheme.size()));
-}
+// The host of the panel address, the build's own setting.
+inline std::string panel_host() { return vemra::build::APP_HOST; }
 
 // `path` on the panel's host over https.
 inline std::string own_address(std::string_view path) { return "https://" + panel_host() + std::string(path); }

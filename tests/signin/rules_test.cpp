@@ -7,10 +7,9 @@
 #include "src/signin/command_line_modes.h"
 #include "src/signin/signin_outcome.h"
 #include "src/signin/signin_switch.h"
-#include "src/signin/white_space.h"
 #include "support.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 namespace {
 
 TEST(SigninSwitch, OffOnlyForATrimmedZero) {
@@ -39,14 +38,6 @@ TEST(SigninSwitch, ReadAgainAtEveryCall) {
   EXPECT_TRUE(shared_signin_enabled());
 }
 
-TEST(WhiteSpace, TrimsUnicodeWhiteSpaceAtBothEnds) {
-  EXPECT_EQ(trim_white_space("  a b \n"), "a b");
-  EXPECT_EQ(trim_white_space("\xE2\x80\xA8x\xC2\x85"), "x");
-  EXPECT_EQ(trim_white_space(" \t "), "");
-  EXPECT_EQ(trim_white_space(""), "");
-  EXPECT_FALSE(trim_white_space("a\xC3").has_value());
-}
-
 TEST(SigninOutcome, WordsAndServerFailures) {
   const std::pair<SigninOutcome, const char*> words[] = {
       {SigninOutcome::Refused, "refused"},     {SigninOutcome::Unavailable, "unavailable"},
@@ -57,9 +48,9 @@ TEST(SigninOutcome, WordsAndServerFailures) {
       {SigninOutcome::No, "no"},
   };
   for (const auto& [outcome, word] : words) EXPECT_EQ(outcome_word(outcome), word);
-  EXPECT_EQ(net_error_outcome(signin::NetError::Rejected), SigninOutcome::Refused);
-  EXPECT_EQ(net_error_outcome(signin::NetError::Unavailable), SigninOutcome::Unavailable);
-  EXPECT_EQ(net_error_outcome(signin::NetError::BadReply), SigninOutcome::BadReply);
+  EXPECT_EQ(net_error_outcome(shared_signin::NetError::Rejected), SigninOutcome::Refused);
+  EXPECT_EQ(net_error_outcome(shared_signin::NetError::Unavailable), SigninOutcome::Unavailable);
+  EXPECT_EQ(net_error_outcome(shared_signin::NetError::BadReply), SigninOutcome::BadReply);
 }
 
 TEST(CommandLineModes, OptionsAreWholeExactArguments) {
@@ -95,4 +86,4 @@ TEST(CommandLineModes, OptionsAreWholeExactArguments) {
 }
 
 }  // namespace
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -9,7 +9,6 @@
 #include "shared-signin/url.h"
 #include "shared-signin/vault.h"
 #include "own_hosts.h"
-#include "src/shell/gate_commands.h"
 #include "src/signin/signed_out_mark.h"
 #include "src/signin/signin_commands.h"
 #include "src/signin/signin_tasks.h"
@@ -17,7 +16,7 @@
 #include "support.h"
 #include "vemra/build_config.h"
 
-namespace vemra::shell {
+namespace vemra::signin {
 namespace {
 
 using signin_test::CannedReply;
@@ -42,7 +41,7 @@ class SigninTasks : public testing::Test {
   signin_test::LocalServer server;
   signin_test::ScopedEnv chosen{"VEMRA_SIGNIN_DIR", folder.string()};
   signin_test::ScopedEnv on{"VEMRA_SHARED_SIGNIN", std::nullopt};
-  signin::SigninContext vault{.state_folder = folder};
+  shared_signin::SigninContext vault{.state_folder = folder};
 
   void SetUp() override {
     reset();
@@ -50,7 +49,7 @@ class SigninTasks : public testing::Test {
   }
   // A fresh start for one case: no record, the server's happy answers.
   void reset() {
-    (void)signin::delete_shared_record(vault);
+    (void)shared_signin::delete_shared_record(vault);
     server.answer("/api/sso/ticket", {.body = json_text({{"ticket", kTicket}})});
     server.answer("/api/sso/client-session",
                   {.body = json_text({{"user", {{"id", kUser}}}, {"token", "session-token-x"}, {"refreshToken", kFresh}})});
@@ -60,7 +59,7 @@ class SigninTasks : public testing::Test {
   void TearDown() override {
     const std::string log = testing::internal::GetCapturedStderr();
     for (const auto& secret : kSecrets) EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in:\n" << log;
-    (void)signin::delete_shared_record(vault);
+    (void)shared_signin::delete_shared_record(vault);
   }
   // The log so far; capturing goes on.
   std::string log() {
@@ -69,12 +68,12 @@ class SigninTasks : public testing::Test {
     testing::internal::CaptureStderr();
     return text;
   }
-  std::optional<signin::SharedRecord> record() {
-    auto loaded = signin::load_shared_record(vault);
+  std::optional<shared_signin::SharedRecord> record() {
+    auto loaded = shared_signin::load_shared_record(vault);
     return loaded ? loaded.value() : std::nullopt;
   }
   void store(const std::string& user, const std::string& token) {
-    ASSERT_TRUE(signin::store_shared_record(vault, signin::shared_record_to_json(*signin::make_shared_record(user, token))));
+    ASSERT_TRUE(shared_signin::store_shared_record(vault, shared_signin::shared_record_to_json(*shared_signin::make_shared_record(user, token))));
   }
   std::vector<std::string> paths() {
     std::vector<std::string> seen;
@@ -160,13 +159,13 @@ TEST_F(SigninTasks, UnreachableServerIsUnavailable) {
 
 TEST_F(SigninTasks, ForgetRemovesTheRecordAndRaisesTheStamp) {
   store(kUser, kStored);
-  const auto before = static_cast<std::int64_t>(signin::now_unix_ms());
+  const auto before = static_cast<std::int64_t>(shared_signin::now_unix_ms());
   auto result = forget_shared_record(folder, server.origin());
   ASSERT_TRUE(result);
   EXPECT_TRUE(result.value());
   EXPECT_EQ(log(), "[vemra-signin] forget: record removed\n");
   EXPECT_FALSE(record());
-  EXPECT_GE(signin::read_signed_out_at(folder), before);
+  EXPECT_GE(shared_signin::read_signed_out_at(folder), before);
   result = forget_shared_record(folder, server.origin());
   ASSERT_TRUE(result);
   EXPECT_FALSE(result.value());
@@ -194,18 +193,18 @@ TEST_F(SigninTasks, LockHeldLongerThanTheWaitIsBusy) {
 TEST_F(SigninTasks, StateCommandReadsTheRecordWithoutTheLock) {
   const auto main = std::make_shared<platform::memory::MemoryWindow>(
       "main", platform::WindowOptions{.label = "main", .url = signin_test::own_address("/x")});
-  EXPECT_EQ(vemra_signin_state(*main, is_own_page).value().dump(), R"({"signed_in":false})");
+  EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":false})");
   store(kUser, kStored);
   signin_test::Helper holder({"hold-forever", folder.string()});
   ASSERT_EQ(holder.read_line(), "held");
-  EXPECT_EQ(vemra_signin_state(*main, is_own_page).value().dump(), R"({"signed_in":true})");
+  EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":true})");
   {
     signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", "0");
-    EXPECT_EQ(vemra_signin_state(*main, is_own_page).value().dump(), R"({"signed_in":false})");
+    EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":false})");
   }
   // A corrupt record reads as none and is not an error.
-  ASSERT_TRUE(signin::store_shared_record(vault, R"({"v":2,"user_id":"u","refresh_token":"x"})"));
-  EXPECT_EQ(vemra_signin_state(*main, is_own_page).value().dump(), R"({"signed_in":false})");
+  ASSERT_TRUE(shared_signin::store_shared_record(vault, R"({"v":2,"user_id":"u","refresh_token":"x"})"));
+  EXPECT_EQ(vemra_signin_state(*main).value().dump(), R"({"signed_in":false})");
 }
 
 class Handoff : public SigninTasks {
@@ -218,11 +217,11 @@ class Handoff : public SigninTasks {
 
 TEST_F(Handoff, StoredRecordIsRenewedAndTicketHandedOff) {
   store(kUser, kStored);
-  signin::write_signed_out_at(folder, 1234);
+  shared_signin::write_signed_out_at(folder, 1234);
   const std::string start = build::PANEL_URL;
   const std::string address = startup_signin_handoff(start, server.origin());
   EXPECT_EQ(log(), "[vemra-signin] start: shared session \xE2\x86\x92 ticket hand-off\n");
-  EXPECT_EQ(address, server.origin() + "/api/sso/session?ticket=" + signin::percent_encode(kTicket) +
+  EXPECT_EQ(address, server.origin() + "/api/sso/session?ticket=" + shared_signin::percent_encode(kTicket) +
                          "&next=%2Fapp%2Fsundrel%3Fstandalone%3D1%26sv%3D1.0.0.10");
   const auto seen = server.requests();
   ASSERT_EQ(paths(), (std::vector<std::string>{"/api/auth/refresh", "/api/sso/ticket"}));
@@ -285,7 +284,7 @@ TEST_F(Handoff, NoRecordBusyOffAndUnreachable) {
   }
 
   last_seen_signed_out_at() = 0;
-  signin::write_signed_out_at(folder, 99);
+  shared_signin::write_signed_out_at(folder, 99);
   signin_test::ScopedEnv off("VEMRA_SHARED_SIGNIN", "0");
   EXPECT_EQ(startup_signin_handoff(start, server.origin()), start);
   EXPECT_EQ(log(), "[vemra-signin] start: off\n");
@@ -295,4 +294,4 @@ TEST_F(Handoff, NoRecordBusyOffAndUnreachable) {
 }
 
 }  // namespace
-}  // namespace vemra::shell
+}  // namespace vemra::signin

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/commands/unicode_text.h"
+
 namespace vemra::speech {
 namespace {
 
@@ -42,40 +44,13 @@ TEST(SpeechArguments, RateThenLanguageThenText) {
   EXPECT_EQ(speak_arguments("--help", std::string("-o"), std::nullopt), (Args{"-r", "0", "-l", "", "--", "--help"}));
 }
 
-TEST(SpeechCut, CountsUnicodeCharacters) {
-  struct Row {
-    std::string text;
-    std::size_t count;
-    std::string cut;
-  };
-  const std::string persian = "سلام";  // 4 characters of 2 bytes each
-  const std::string emoji = "\xF0\x9F\x98\x80";  // one character of 4 bytes
-  const Row rows[] = {
-      {"abc", 2, "ab"},
-      {"abc", 5, "abc"},
-      {"", 3, ""},
-      {persian, 3, "سلا"},
-      {"a" + emoji + "b", 2, "a" + emoji},
-      {"e\xCC\x81x", 1, "e"},  // a combining mark is a character of its own
-  };
-  for (const Row& row : rows) EXPECT_EQ(first_characters(row.text, row.count), row.cut) << row.text;
-}
-
 TEST(SpeechCut, LongTextsKeepTheirFirst400Characters) {
-  EXPECT_EQ(first_characters(std::string(1000, 'x'), kMaxSpokenCharacters), std::string(400, 'x'));
+  EXPECT_EQ(commands::first_characters(std::string(1000, 'x'), kMaxSpokenCharacters), std::string(400, 'x'));
   std::string persian;
   for (int i = 0; i < 500; ++i) persian += "ش";
-  std::string cut = first_characters(persian, kMaxSpokenCharacters);
+  std::string cut = commands::first_characters(persian, kMaxSpokenCharacters);
   EXPECT_EQ(cut.size(), 800u);
   EXPECT_EQ(cut, persian.substr(0, 800));
-}
-
-TEST(SpeechBlank, OnlyUnicodeWhiteSpaceIsBlank) {
-  EXPECT_TRUE(is_blank(""));
-  EXPECT_TRUE(is_blank(" \t\r\n"));
-  EXPECT_TRUE(is_blank("\xC2\xA0\xE2\x80\x83\xE3\x80\x80"));  // no-break, em and ideographic spaces
-  EXPECT_FALSE(is_blank(" a "));
-  EXPECT_FALSE(is_blank("\xE2\x80\x8B"));  // a zero-width space is not White_Space
 }
 
 }  // namespace

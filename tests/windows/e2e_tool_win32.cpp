@@ -39,7 +39,7 @@ int resources(const wchar_t* program) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  using namespace vemra::signin;
+  using namespace vemra::shared_signin;
   if (argc == 3 && std::wstring(argv[1]) == L"store")
     return store_shared_record(SigninContext{}, narrow(argv[2])) ? 0 : 1;
   if (argc == 2 && std::wstring(argv[1]) == L"record") {

@@ -8,7 +8,7 @@
 #include "shared-signin/server_calls.h"
 #include "vemra/build_config.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 struct SigninContext {
   std::string service = build::SIGNIN_VAULT_SERVICE;
@@ -18,4 +18,4 @@ struct SigninContext {
   SigninClient client;
 };
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

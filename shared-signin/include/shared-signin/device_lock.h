@@ -9,7 +9,7 @@
 
 #include "shared-signin/expected.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 struct LockError {
   enum Kind { Busy, Io };
@@ -60,4 +60,4 @@ Expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path&
 // guard does nothing.
 void release_device_lock(DeviceLock& lock);
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

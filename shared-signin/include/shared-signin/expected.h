@@ -1,12 +1,12 @@
-// A value or the reason there is none. The sign-in library keeps its own
-// error kinds (NetError, LockError, vault failure texts), so it carries them
-// in this small type instead of the shell's command result.
+// A value or the reason there is none. The library is shared by all the maker's desktop programs
+// and knows nothing of the shell, so it keeps this small type, typed by its own error kinds
+// (NetError, LockError, VaultFailure), instead of the shell's text-only Result.
 #pragma once
 
 #include <utility>
 #include <variant>
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 template <class E>
 struct Unexpected {
@@ -36,9 +36,4 @@ class [[nodiscard]] Expected {
   std::variant<T, E> v_;
 };
 
-// Success without a value.
-struct Done {
-  bool operator==(const Done&) const = default;
-};
-
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 struct SharedRecord {
   std::uint8_t v = 1;
@@ -38,4 +38,4 @@ std::string shared_record_to_json(const SharedRecord& record);
 // then the record rules. Nothing when either step fails.
 std::optional<SharedRecord> parse_shared_record(std::string_view text);
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -13,7 +13,7 @@
 #include "shared-signin/expected.h"
 #include "vemra/build_config.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 enum class NetError { Rejected, Unavailable, BadReply };
 
@@ -77,4 +77,4 @@ Expected<std::string, NetError> mint_ticket(SigninClient& client, std::string_vi
 // Best effort: whatever happens is ignored.
 void logout_everywhere(SigninClient& client, std::string_view refresh_token);
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -5,11 +5,11 @@
 #include "shared-signin/context.h"
 #include "shared-signin/expected.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 enum class SignoutError { Busy, NoVault };
 
 // True when a shared record existed. Runs under the device lock.
 Expected<bool, SignoutError> sign_out_everywhere(SigninContext& context);
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

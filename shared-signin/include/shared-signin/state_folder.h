@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 // "vemra-signin-" and eight hex digits hashed from HOME's bytes (none when unset).
 std::string signin_dir_name(std::optional<std::string_view> home);
@@ -35,4 +35,4 @@ std::int64_t read_signed_out_at(const std::filesystem::path& folder);
 // is not written only means other programs do not notice this sign-out.
 void write_signed_out_at(const std::filesystem::path& folder, std::int64_t stamp);
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

@@ -7,7 +7,7 @@
 
 #include "vemra/build_config.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 // Every byte outside letters, digits and "-._~" as "%XX" (upper-case hex).
 std::string percent_encode(std::string_view text);
@@ -20,4 +20,4 @@ std::string normalize_next_path(std::string_view target);
 std::string handoff_url(std::string_view ticket, std::string_view next,
                         std::string_view origin = build::PLATFORM_ORIGIN);
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

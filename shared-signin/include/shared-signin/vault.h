@@ -14,12 +14,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "shared-signin/context.h"
 #include "shared-signin/expected.h"
 #include "shared-signin/record.h"
 
-namespace vemra::signin {
+namespace vemra::shared_signin {
 
 // (service, user): SIGNIN_VAULT_SERVICE and "shared".
 std::pair<std::string, std::string> vault_entry_ids();
@@ -40,9 +41,9 @@ Expected<VaultEntry, VaultFailure> open_vault_entry(const SigninContext& context
 // is left as it is); or a failure text.
 Expected<std::optional<SharedRecord>, VaultFailure> load_shared_record(const SigninContext& context);
 
-Expected<Done, VaultFailure> store_shared_record(const SigninContext& context, std::string_view text);
+Expected<std::monostate, VaultFailure> store_shared_record(const SigninContext& context, std::string_view text);
 
 // A missing entry counts as deleted.
-Expected<Done, VaultFailure> delete_shared_record(const SigninContext& context);
+Expected<std::monostate, VaultFailure> delete_shared_record(const SigninContext& context);
 
-}  // namespace vemra::signin
+}  // namespace vemra::shared_signin

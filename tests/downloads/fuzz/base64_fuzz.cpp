@@ -49,7 +49,7 @@ std::optional<std::vector<std::uint8_t>> reference_decode(std::string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto expected = reference_decode(text);
-  auto decoded = vemra::decode_base64(text);
+  auto decoded = vemra::downloads::decode_base64(text);
   if (decoded.ok() != expected.has_value()) std::abort();
   if (!decoded.ok()) {
     if (decoded.error() != "bad base64") std::abort();
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::abort();
   }
   // The buffer form the chunks use agrees, and stays inside the capacity it asks for.
-  std::vector<std::uint8_t> buffer(vemra::decoded_capacity(size));
-  auto length = vemra::decode_base64_into(text, buffer.data());
+  std::vector<std::uint8_t> buffer(vemra::downloads::decoded_capacity(size));
+  auto length = vemra::downloads::decode_base64_into(text, buffer.data());
   if (length.has_value() != expected.has_value()) std::abort();
   if (length && (*length > buffer.size() || !std::equal(expected->begin(), expected->end(), buffer.begin()) ||
                  *length != expected->size())) {

@@ -36,7 +36,7 @@ bool is_subsequence(std::string_view part, std::string_view whole) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   const std::string_view filename(reinterpret_cast<const char*>(data), size);
-  auto name = vemra::check_installer_name(filename);
+  auto name = vemra::downloads::check_installer_name(filename);
   if (!name.ok()) {
     if (name.error() != "bad installer name" && name.error() != "unsupported installer kind") std::abort();
     return 0;
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   }
   std::size_t slash = filename.find_last_of("/\\");
   if (!is_subsequence(clean, slash == std::string_view::npos ? filename : filename.substr(slash + 1))) std::abort();
-  auto again = vemra::check_installer_name(clean);
+  auto again = vemra::downloads::check_installer_name(clean);
   if (!again.ok() || again.value() != clean) std::abort();
   return 0;
 }

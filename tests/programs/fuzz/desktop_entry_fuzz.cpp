@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "src/programs/desktop_entries.h"
-#include "src/programs/program_text.h"
+#include "src/programs/maker_name.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   // The first line is the desktop-file id, the rest the entry's text.

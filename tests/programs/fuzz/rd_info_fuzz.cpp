@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "src/programs/program_text.h"
+#include "src/commands/unicode_text.h"
 #include "src/programs/remote_desktop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   // The engine's output reaches the reader as lossy UTF-8, as run_rd_engine gives it.
-  const std::string output = vemra::programs::lossy_utf8(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string output = vemra::commands::lossy_utf8(std::string_view(reinterpret_cast<const char*>(data), size));
   const nlohmann::json info = vemra::programs::read_rd_info(output);
   if (!info.is_object() || info.value("installed", false) != true) std::abort();
   const auto service = info.find("service");

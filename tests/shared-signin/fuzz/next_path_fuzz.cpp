@@ -6,7 +6,7 @@
 
 #include "shared-signin/url.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   const std::string_view target(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 
 #include "shared-signin/url.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "shared-signin/record.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 
 #include "shared-signin/server_calls.h"
 
-using namespace vemra::signin;
+using namespace vemra::shared_signin;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   const Reply reply{.status = 200, .body = std::string(reinterpret_cast<const char*>(data), size), .body_read = true};

@@ -1,0 +1,30 @@
+// The shell's one set of text rules, by ICU: UTF-8, Unicode White_Space, characters and lower
+// case. The sign-in library keeps rules of its own (it links no Unicode library).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vemra::commands {
+
+bool is_valid_utf8(std::string_view bytes);
+
+// The bytes as UTF-8, each ill-formed sequence replaced by one U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
+// The text without Unicode White_Space at either end; a byte that does not decode stops the trim.
+std::string_view trim_white_space(std::string_view text);
+// The same at the start only.
+std::string_view trim_leading_white_space(std::string_view text);
+
+// True when `text` is valid UTF-8 and holds nothing but Unicode White_Space.
+bool is_blank(std::string_view text);
+
+// The first `count` Unicode characters of UTF-8 `text`, never cut inside one.
+std::string first_characters(std::string_view text, std::size_t count);
+
+// Lower case by Unicode's rules (the root locale).
+std::string unicode_lower(std::string_view text);
+
+}  // namespace vemra::commands
