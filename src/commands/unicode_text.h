@@ -1,5 +1,6 @@
-// The shell's one set of text rules, by ICU: UTF-8, Unicode White_Space, characters and lower
-// case. The sign-in library keeps rules of its own (it links no Unicode library).
+// The shell's one set of text rules: UTF-8, Unicode White_Space, characters and lower case, by
+// ICU on Linux and by the Win32 API on Windows. The sign-in library keeps rules of its own (it
+// links no Unicode library).
 #pragma once
 
 #include <cstddef>

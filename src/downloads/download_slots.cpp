@@ -1,18 +1,11 @@
 #include "src/downloads/download_slots.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <memory>
-#include <random>
 
-#include "platform/os_error.h"
-#include "shared-signin/private_folder.h"
+#include "platform/path_text.h"
 #include "src/commands/unicode_text.h"
 #include "src/downloads/base64.h"
+#include "src/downloads/download_files.h"
 #include "src/downloads/installer_name.h"
 
 namespace vemra::downloads {
@@ -39,29 +32,6 @@ bool DownloadSlot::poisoned() const {
   return poisoned_;
 }
 
-// --- the slot's folder ----------------------------------------------------------------------
-
-platform::Result<std::shared_ptr<const DownloadFolder>> DownloadFolder::open(const fs::path& folder) {
-  // The OS temporary folder is shared by every user on Linux: the slot's folder must be ours
-  // alone, or another user could swap the installer between download and install.
-  auto opened = shared_signin::open_private_folder(folder, shared_signin::FolderMode::Create);
-  if (!opened) return platform::CommandError{platform::os_error_text(opened.error().os_error)};
-  return std::make_shared<const DownloadFolder>(folder, opened.value().release());
-}
-
-DownloadFolder::~DownloadFolder() { ::close(fd_); }
-
-fs::path DownloadFolder::held_path(const fs::path& relative) const {
-  return fs::path("/proc") / std::to_string(::getpid()) / "fd" / std::to_string(fd_) / relative;
-}
-
-bool DownloadFolder::path_leads_here() const {
-  struct stat here;
-  struct stat there;
-  return ::fstat(fd_, &here) == 0 && ::lstat(path_.c_str(), &there) == 0 && S_ISDIR(there.st_mode) &&
-         here.st_dev == there.st_dev && here.st_ino == there.st_ino;
-}
-
 void SibrelSlot::keep_for_the_shells_run(std::shared_ptr<const void> run) {
   std::lock_guard lock(kept_mutex_);
   kept_.push_back(std::move(run));
@@ -69,35 +39,11 @@ void SibrelSlot::keep_for_the_shells_run(std::shared_ptr<const void> run) {
 
 // --- paths ------------------------------------------------------------------------------------
 
-std::string path_text(const fs::path& path) { return commands::lossy_utf8(path.native()); }
+std::string path_text(const fs::path& path) { return commands::lossy_utf8(platform::path_to_utf8(path)); }
 
 // --- begin, chunk, cancel ---------------------------------------------------------------------
 
 namespace {
-
-platform::CommandError os_failure(int error_number) { return platform::CommandError{platform::os_error_text(error_number)}; }
-
-// A new, empty file under `name`, put in place of any file there in one step: a process that
-// still holds the old one (an installer running, an opener reading) keeps its bytes. Cleaned
-// names never begin with '.', so the file made first never meets one of them.
-platform::Status make_fresh_file(int folder_fd, const std::string& name) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char fresh[32];
-    std::snprintf(fresh, sizeof fresh, ".begin-%08x%08x", random(), random());
-    int fd = ::openat(folder_fd, fresh, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return os_failure(errno);
-    ::close(fd);
-    if (::renameat(folder_fd, fresh, folder_fd, name.c_str()) != 0) {
-      int failure = errno;
-      ::unlinkat(folder_fd, fresh, 0);
-      return os_failure(failure);
-    }
-    return platform::ok_status();
-  }
-  return os_failure(EEXIST);
-}
 
 platform::CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_root, const char* folder_name,
                              std::string_view filename, std::optional<std::uint64_t> total) {
@@ -107,7 +53,7 @@ platform::CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_
   auto folder = DownloadFolder::open(folder_path);
   if (!folder) return folder.failure();
 
-  if (auto made = make_fresh_file(folder.value()->fd(), name.value()); !made) return made.failure();
+  if (auto made = make_fresh_file(*folder.value(), name.value()); !made) return made.failure();
   fs::path file = folder_path / name.value();
 
   auto guard = slot.lock();
@@ -115,19 +61,6 @@ platform::CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_
   guard.value().state() =
       DownloadState{.file_path = file, .total = total.value_or(0), .received = 0, .folder = std::move(folder).value()};
   return nlohmann::json(path_text(file));
-}
-
-int append_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
 }
 
 // The decoded chunk, kept per thread between calls: a fresh 2 MiB buffer for every chunk
@@ -154,12 +87,9 @@ platform::Result<UpdateProgress> append_chunk(DownloadSlot& slot, std::string_vi
   if (!guard) return guard.failure();
   DownloadState& state = guard.value().state();
   if (!state.file_path) return platform::CommandError{"no download in progress"};
-  // Append only: a file removed behind our back is an error, not a fresh empty download.
-  int fd = ::openat(state.folder->fd(), state.file_path->filename().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return os_failure(errno);
-  int failure = append_all(fd, bytes, *length);
-  if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
-  if (failure) return os_failure(failure);
+  if (auto appended = append_to_file(*state.folder, state.file_path->filename().string(), bytes, *length); !appended) {
+    return appended.failure();
+  }
   state.received += *length;
   return update_progress(state.received, state.total);
 }
@@ -195,7 +125,7 @@ platform::CommandResult vemra_sibrel_cancel(SibrelSlot& slot) {
   if (!guard) return guard.failure();
   DownloadState& state = guard.value().state();
   if (auto file = std::exchange(state.file_path, std::nullopt)) {
-    ::unlinkat(state.folder->fd(), file->filename().c_str(), 0);
+    remove_file(*state.folder, file->filename().string());
   }
   state.folder.reset();
   state.total = 0;

@@ -26,7 +26,7 @@ namespace vemra::downloads {
 class DownloadFolder {
  public:
   // Makes and opens `folder` itself (no link followed), accepted only as this user's private
-  // folder; a refusal is answered in the OS's words.
+  // folder; a refusal is answered in the OS's words. (download_files_*.cpp, per platform)
   static platform::Result<std::shared_ptr<const DownloadFolder>> open(const std::filesystem::path& folder);
   DownloadFolder(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
   ~DownloadFolder();
@@ -37,7 +37,8 @@ class DownloadFolder {
   int fd() const { return fd_; }
   // `relative` (a name in this folder, or below it) by a path that leads through the folder
   // held open here, whatever is at path() now; valid for other processes too while this
-  // object lives ("/proc/<shell>/fd/<fd>/<relative>").
+  // object lives ("/proc/<shell>/fd/<fd>/<relative>" on Linux; on Windows the folder's own
+  // path, as the held folder cannot be renamed or replaced).
   std::filesystem::path held_path(const std::filesystem::path& relative) const;
   // Whether path() still leads to the folder held open here (no link, no other folder).
   bool path_leads_here() const;

@@ -1,8 +1,6 @@
 #include "src/downloads/installer_launch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/path_text.h"
 
 namespace vemra::downloads {
 namespace {
@@ -17,8 +15,8 @@ std::string lowered_ascii(std::string text) {
 }  // namespace
 
 InstallerLaunch update_launch(const std::filesystem::path& file) {
-  std::string name = lowered_ascii(file.filename().string());
-  std::string path = file.string();
+  std::string name = lowered_ascii(platform::path_to_utf8(file.filename()));
+  std::string path = platform::path_to_utf8(file);
   if (name.ends_with(".exe") || name.ends_with(".msi")) {
     return {.argv = {"cmd", "/C", "start", "", path, "/S", "/UPDATE", "/R"}, .no_console = true};
   }
@@ -27,10 +25,8 @@ InstallerLaunch update_launch(const std::filesystem::path& file) {
 }
 
 InstallerLaunch sibrel_launch(const std::filesystem::path& file) {
-  std::string path = file.string();
-  if (lowered_ascii(path).ends_with(".deb")) {
-    return {.argv = {"pkexec", "apt-get", "install", "-y", path}, .no_console = true};
-  }
+  std::string path = platform::path_to_utf8(file);
+  if (auto native = native_package_launch(path)) return *native;
   std::vector<std::string> argv = {"cmd", "/C", "start", "", "/wait"};
   if (lowered_ascii(path).ends_with(".msi")) {
     argv.insert(argv.end(), {"msiexec", "/i", path, "/qn"});
@@ -39,17 +35,7 @@ InstallerLaunch sibrel_launch(const std::filesystem::path& file) {
   }
   return {.argv = std::move(argv),
           .no_console = true,
-          .needs_execute_bit = lowered_ascii(file.filename().string()).ends_with(".appimage")};
-}
-
-void prepare_installer_file(const InstallerLaunch& launch, int folder_fd, const std::string& name) {
-  if (!launch.needs_execute_bit) return;
-  // A downloaded AppImage has no execute bit, and without it it cannot start.
-  int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) ::fchmod(fd, (info.st_mode & 07777) | S_IXUSR);
-  ::close(fd);
+          .needs_execute_bit = lowered_ascii(platform::path_to_utf8(file.filename())).ends_with(".appimage")};
 }
 
 std::string quote_windows_argument(std::string_view argument) {

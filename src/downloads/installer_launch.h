@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,14 @@ InstallerLaunch update_launch(const std::filesystem::path& file);
 // "pkexec" "apt-get" "install" "-y" <path>; the desktop's opener would return before reading it.
 InstallerLaunch sibrel_launch(const std::filesystem::path& file);
 
+// The platform's own installer of a package, when it has one for `path`: on Linux a ".deb" (by
+// the whole path lowered) goes to "pkexec" "apt-get" "install" "-y" <path>; none on Windows,
+// where every add-on goes through cmd's `start`.
+std::optional<InstallerLaunch> native_package_launch(const std::string& path);
+
 // Gives the file `name` in the folder open as `folder_fd` its owner execute bit when `launch`
-// needs it; a link there is not followed. A failure is left for the start to report.
+// needs it (Linux; Windows has no such bit); a link there is not followed. A failure is left for
+// the start to report.
 void prepare_installer_file(const InstallerLaunch& launch, int folder_fd, const std::string& name);
 
 // One argument as the MSVC runtime's CommandLineToArgvW reads it back: quoted when empty or

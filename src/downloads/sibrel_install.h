@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,12 @@ struct InstallRun {
   // The file by a path through the folders held open since begin: what the installer is given.
   std::filesystem::path held_file() const;
 };
+
+// Takes the download out of `slot` (empty from then on, whatever follows: the page may begin the
+// next add-on while this one installs) and runs `move` on it while the lock is still held, so
+// the file is out of the way of a begin of the same name before any begin can run. Answers what
+// was taken, or "state poisoned" or "no download in progress" (`move` then does not run).
+platform::Result<DownloadState> take_download(SibrelSlot& slot, const std::function<void(const DownloadState&)>& move);
 
 // Empties `slot` and answers the finished installer in its run's folder, or "state poisoned",
 // "no download in progress", or "incomplete download" (the file is then removed). Short: it

@@ -1,14 +1,13 @@
 #include "src/downloads/update_install.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
+#include "platform/path_text.h"
 #include "platform/process.h"
 #include "platform/windows_start.h"
+#include "src/downloads/download_files.h"
 #include "src/downloads/installer_launch.h"
 
 namespace vemra::downloads {
@@ -25,7 +24,7 @@ void exit_after_update(const UpdateExit& exit) {
   std::this_thread::sleep_for(kUpdateExitDelay);
   if (exit.request_exit && exit.request_exit(0)) return;
   if (exit.before_exit) exit.before_exit();
-  ::_exit(0);
+  std::_Exit(0);
 }
 
 platform::CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit& exit) {
@@ -38,14 +37,11 @@ platform::CommandResult vemra_update_install(UpdateSlot& slot, const UpdateExit&
   }
   const fs::path& file = *download.file_path;
   const DownloadFolder& folder = *download.folder;
-  const std::string name = file.filename().string();
+  const std::string name = platform::path_to_utf8(file.filename());
 
   // Checked, changed and started through the folder opened at begin, never by its path.
-  struct stat info;
-  if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-      info.st_size == 0 || download.received != static_cast<std::uintmax_t>(info.st_size)) {
-    return platform::CommandError{"incomplete download"};
-  }
+  const std::optional<std::uint64_t> length = regular_file_length(folder, name);
+  if (!length || *length == 0 || download.received != *length) return platform::CommandError{"incomplete download"};
   if (download.total != 0 && download.total != download.received) return platform::CommandError{"size mismatch"};
 
   InstallerLaunch launch = update_launch(folder.held_path(name));

@@ -1,10 +1,9 @@
 #include "src/programs/program_launch.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "platform/os_error.h"
+#include "platform/path_text.h"
 #include "platform/process.h"
 #include "src/commands/unicode_text.h"
 #include "src/programs/maker_name.h"
@@ -13,7 +12,7 @@ namespace vemra::programs {
 namespace fs = std::filesystem;
 
 bool find_program_exe(const fs::directory_entry& entry) {
-  std::string name = commands::unicode_lower(entry.path().filename().string());
+  std::string name = commands::unicode_lower(platform::path_to_utf8(entry.path().filename()));
   if (name.starts_with("unins")) return false;
   return name.ends_with(".exe") || is_native_program(entry, name);
 }
@@ -38,13 +37,14 @@ platform::CommandResult vemra_sibrel_launch(std::string_view path) {
   if (!names_the_maker(target)) return platform::CommandError{"not a Vemra program"};
   // No file's name holds a NUL; the disk would read the path only up to it.
   if (target.find('\0') != std::string::npos) return platform::CommandError{"not installed"};
-  struct stat info;
-  if (::stat(target.c_str(), &info) != 0) return platform::CommandError{"not installed"};
-  if (S_ISDIR(info.st_mode)) {
-    auto programs = folder_programs(target);
+  std::error_code ec;
+  const fs::file_status status = fs::status(platform::path_from_utf8(target), ec);  // links followed
+  if (ec || !fs::exists(status)) return platform::CommandError{"not installed"};
+  if (fs::is_directory(status)) {
+    auto programs = folder_programs(platform::path_from_utf8(target));
     if (!programs) return programs.failure();
     if (programs.value().empty()) return platform::CommandError{"no program in this folder"};
-    target = programs.value().front().string();
+    target = platform::path_to_utf8(programs.value().front());
   }
   auto started = platform::start_detached({"explorer.exe", target}, {});
   if (!started) return started.failure();

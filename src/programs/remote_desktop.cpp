@@ -1,11 +1,8 @@
 #include "src/programs/remote_desktop.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-
 #include "platform/call_parse.h"
 #include "platform/os.h"
+#include "platform/path_text.h"
 #include "platform/process.h"
 #include "src/commands/unicode_text.h"
 
@@ -16,12 +13,6 @@ namespace {
 
 platform::CommandError not_rd_app() { return platform::CommandError{"not the remote-desktop app"}; }
 platform::CommandError engine_not_installed() { return platform::CommandError{"engine not installed"}; }
-
-std::optional<std::string> process_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value) return std::nullopt;
-  return std::string(value);
-}
 
 }  // namespace
 
@@ -37,16 +28,17 @@ std::vector<fs::path> rd_engine_candidates(const std::optional<fs::path>& own_pr
   for (const char* variable : {"ProgramFiles", "ProgramW6432"}) {
     std::optional<std::string> folder = env(variable);
     if (!folder || !commands::is_valid_utf8(*folder)) continue;
-    candidates.push_back(fs::path(*folder) / "VemraRemoteDesktop" / ("VemraRemoteDesktop" + exe));
-    candidates.push_back(fs::path(*folder) / "VemraRemoteDesktop" / ("vemraremotedesktop" + exe));
+    candidates.push_back(platform::path_from_utf8(*folder) / "VemraRemoteDesktop" / ("VemraRemoteDesktop" + exe));
+    candidates.push_back(platform::path_from_utf8(*folder) / "VemraRemoteDesktop" / ("vemraremotedesktop" + exe));
   }
   return candidates;
 }
 
 std::optional<fs::path> find_rd_engine(const std::vector<fs::path>& candidates) {
   for (const fs::path& candidate : candidates) {
-    struct stat info;
-    if (::stat(candidate.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) return candidate;
+    std::error_code ec;
+    const fs::file_status status = fs::status(candidate, ec);  // links followed
+    if (!ec && fs::exists(status) && !fs::is_directory(status)) return candidate;
   }
   return std::nullopt;
 }
@@ -57,10 +49,11 @@ std::optional<fs::path> find_rd_engine() {
 }
 
 platform::Result<std::string> run_rd_engine(const fs::path& engine, const std::string& option) {
-  auto ran = platform::run_process({engine.string(), option}, {.stdin_mode = platform::Input::closed,
-                                                               .stdout_mode = platform::Output::capture,
-                                                               .stderr_mode = platform::Output::capture,
-                                                               .no_console = true});
+  auto ran = platform::run_process({platform::path_to_utf8(engine), option},
+                                  {.stdin_mode = platform::Input::closed,
+                                   .stdout_mode = platform::Output::capture,
+                                   .stderr_mode = platform::Output::capture,
+                                   .no_console = true});
   if (!ran) return ran.failure();
   return std::string(commands::trim_white_space(commands::lossy_utf8(ran.value().stdout_text)));
 }
@@ -117,13 +110,13 @@ std::string powershell_quoted(std::string_view value) {
 }
 
 std::string rd_start_command(const fs::path& engine) {
-  return "Start-Process -FilePath '" + powershell_quoted(engine.string()) +
+  return "Start-Process -FilePath '" + powershell_quoted(platform::path_to_utf8(engine)) +
          "' -ArgumentList '--install-service' -Verb RunAs -WindowStyle Hidden";
 }
 
 std::string rd_set_password_command(const fs::path& engine, std::string_view password) {
-  return "Start-Process -FilePath '" + powershell_quoted(engine.string()) + "' -ArgumentList '--password','" +
-         powershell_quoted(password) + "' -Verb RunAs -WindowStyle Hidden -Wait";
+  return "Start-Process -FilePath '" + powershell_quoted(platform::path_to_utf8(engine)) +
+         "' -ArgumentList '--password','" + powershell_quoted(password) + "' -Verb RunAs -WindowStyle Hidden -Wait";
 }
 
 ElevatedStart powershell_elevated_start(const std::string& command) {

@@ -23,6 +23,9 @@ using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 
 // What the platform's program files end with: ".exe" on Windows, nothing on Linux.
 std::string_view program_suffix();
+// The process's own environment variable, as its bytes on Linux and as UTF-8 on Windows (none
+// there when it holds a lone surrogate, so the engine search skips it).
+std::optional<std::string> process_env(const char* name);
 
 // Where the engine may be, in order: "engine/vemraremotedesktop" beside the running program,
 // then for ProgramFiles and ProgramW6432 (when set) "VemraRemoteDesktop/VemraRemoteDesktop" and

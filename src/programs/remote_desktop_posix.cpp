@@ -1,9 +1,18 @@
-// Linux elevates the engine through pkexec.
+// Linux: programs carry no suffix, the environment is bytes, and the engine is elevated
+// through pkexec.
 #include "src/programs/remote_desktop.h"
+
+#include <cstdlib>
 
 namespace vemra::programs {
 
 std::string_view program_suffix() { return ""; }
+
+std::optional<std::string> process_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
 
 ElevatedStart rd_elevated_start(const std::filesystem::path& engine, const std::vector<std::string>& options,
                                 bool wait) {

@@ -8,8 +8,6 @@
 namespace vemra::speech {
 namespace {
 
-constexpr const char* kSpdSay = "spd-say";
-
 const platform::ProcessOptions kQuiet{.stdout_mode = platform::Output::null_device,
                                       .stderr_mode = platform::Output::null_device};
 
@@ -20,12 +18,6 @@ void cancel_speech(const std::string& backend) {
 }
 
 }  // namespace
-
-std::optional<std::string> tts_backend() {
-  auto found = platform::run_and_wait({"which", kSpdSay}, kQuiet);
-  if (!found || found.value() != 0) return std::nullopt;
-  return std::string(kSpdSay);
-}
 
 platform::Result<nlohmann::json> tts_available(SpeechProbe& probe) {
   if (!probe.probed) {
@@ -54,7 +46,6 @@ platform::Result<nlohmann::json> tts_stop() {
   if (auto backend = tts_backend()) cancel_speech(*backend);
   return nlohmann::json(nullptr);
 }
-
 
 platform::CommandResult run_tts_available(platform::InvokeCall&) {
   // Only the event-loop thread runs this command, so the probe needs no lock.

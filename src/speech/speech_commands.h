@@ -11,7 +11,8 @@
 
 namespace vemra::speech {
 
-// "spd-say" when `which` finds it on PATH, else none.
+// "spd-say" when `which` finds it on PATH, else none; none on Windows, which has no speech
+// backend.
 std::optional<std::string> tts_backend();
 
 // Whether a backend was found, asked once and then kept for the process.
@@ -30,7 +31,6 @@ platform::Result<nlohmann::json> tts_speak(const std::string& text, const std::o
 
 // Cancels all speech where there is a backend; always null.
 platform::Result<nlohmann::json> tts_stop();
-
 
 // The router's arms; tts_available uses the process-wide probe.
 platform::CommandResult run_tts_available(platform::InvokeCall& call);

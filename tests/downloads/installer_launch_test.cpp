@@ -36,10 +36,6 @@ TEST(SibrelLaunch, MsiByTheWholeLoweredPath) {
             (std::vector<std::string>{"cmd", "/C", "start", "", "/wait", "msiexec", "/i", "/t/Tool.MSI", "/qn"}));
   EXPECT_EQ(sibrel_launch("/t/tool.exe").argv,
             (std::vector<std::string>{"cmd", "/C", "start", "", "/wait", "/t/tool.exe", "/S"}));
-  // A Debian package goes to the package manager, elevated, with no questions asked.
-  EXPECT_EQ(sibrel_launch("/t/Tool.DEB").argv,
-            (std::vector<std::string>{"pkexec", "apt-get", "install", "-y", "/t/Tool.DEB"}));
-  EXPECT_TRUE(sibrel_launch("/t/tool.deb").no_console);
   EXPECT_TRUE(sibrel_launch("/t/tool.exe").no_console);
   // `start` runs an AppImage as the program itself, so it needs its execute bit.
   EXPECT_TRUE(sibrel_launch("/t/Tool.AppImage").needs_execute_bit);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "downloads/standins.h"
+#include "src/downloads/installer_launch.h"
 
 namespace vemra::downloads {
 namespace {
@@ -257,6 +258,13 @@ TEST_F(SibrelInstallTest, AnInstallerThatCannotStartKeepsItsFile) {
     EXPECT_FALSE(guard.value()->file_path) << name;
   }
   EXPECT_TRUE(standins.runs().empty());
+}
+
+// Linux: a Debian package goes to the package manager, elevated, with no questions asked.
+TEST(SibrelLaunch, ADebianPackageGoesToThePackageManager) {
+  EXPECT_EQ(sibrel_launch("/t/Tool.DEB").argv,
+            (std::vector<std::string>{"pkexec", "apt-get", "install", "-y", "/t/Tool.DEB"}));
+  EXPECT_TRUE(sibrel_launch("/t/tool.deb").no_console);
 }
 
 }  // namespace

@@ -14,11 +14,13 @@
 
 #include "platform/os.h"
 #include "platform/os_error.h"
+#include "tests/platform/standin_record_win32.h"
 
 namespace vemra::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::eventually;
 
 const ProcessOptions kCaptureBoth{.stdout_mode = Output::capture, .stderr_mode = Output::capture};
 
@@ -54,15 +56,6 @@ class TempFolder {
   static inline int counter_ = 0;
   fs::path path_;
 };
-
-template <class Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 500; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
 
 TEST(OsErrorText, IsTheSystemsMessageAndTheNumberOnOneLine) {
   for (int code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_INVALID_PARAMETER}) {

@@ -105,5 +105,13 @@ TEST(DesktopEntries, TheListOfThisBuild) {
                                                 app("vemra-b.desktop", "B", "", "/opt/b", "")}));
 }
 
+// A desktop file's name need not be UTF-8; the list is written out as JSON text all the same.
+TEST(DesktopEntry, AnIdThatIsNotUtf8IsAnsweredAsText) {
+  const auto app = read_desktop_entry("[Desktop Entry]\nType=Application\nName=Other\n", "vemra-\xFF.desktop");
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->at("key"), "vemra-\xEF\xBF\xBD.desktop");
+  EXPECT_NO_THROW((void)app->dump());
+}
+
 }  // namespace
 }  // namespace vemra::programs

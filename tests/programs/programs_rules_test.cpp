@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "src/programs/desktop_entries.h"
 #include "src/programs/installed_query.h"
 #include "src/programs/maker_name.h"
 #include "src/programs/remote_desktop.h"
+#include "vemra/build_config.h"
 
 namespace vemra::programs {
 namespace {
@@ -161,14 +161,6 @@ TEST(RdCommands, Texts) {
             "RunAs -WindowStyle Hidden -Wait");
 }
 
-TEST(RdElevatedStart, PkexecWithSeparateArguments) {
-  ElevatedStart start = rd_elevated_start("/opt/x/engine/vemraremotedesktop", {"--password", "a 'b\" c"}, true);
-  EXPECT_EQ(start.argv,
-            (std::vector<std::string>{"pkexec", "/opt/x/engine/vemraremotedesktop", "--password", "a 'b\" c"}));
-  EXPECT_TRUE(start.wait);
-  EXPECT_FALSE(rd_elevated_start("/e", {"--install-service"}, false).wait);
-}
-
 TEST(ReadRdInfo, Cases) {
   struct Case {
     std::string output;
@@ -214,6 +206,15 @@ TEST(ProgramOutput, NestingPast512LevelsReadsAsBadJson) {
   }
 }
 
+TEST(RemoteDesktop, ThisBuildIsNotTheRemoteDesktopApp) {
+  const std::string not_rd = "not the remote-desktop app";
+  EXPECT_EQ(vemra_rd_info(build::PANEL_URL).error(), not_rd);
+  EXPECT_EQ(vemra_rd_start(build::PANEL_URL).error(), not_rd);
+  EXPECT_EQ(vemra_rd_new_password(build::PANEL_URL).error(), not_rd);
+  EXPECT_EQ(vemra_rd_set_password(build::PANEL_URL, "short").error(), not_rd);
+  EXPECT_EQ(vemra_rd_set_password(build::PANEL_URL, "long enough").error(), not_rd);
+}
+
 TEST(IsRdApp, ByThePanelAddress) {
   EXPECT_TRUE(is_rd_app("https://app.vemra.test/app/remote-desktop?standalone=1"));
   EXPECT_FALSE(is_rd_app("https://app.vemra.test/app/sundrel?standalone=1&sv=1.0.0.10"));
@@ -243,14 +244,6 @@ TEST(RdEngineCandidates, InOrder) {
             (std::vector<P>{P("/opt/vemra/engine/vemraremotedesktop")}));
   EXPECT_TRUE(rd_engine_candidates(P("vemra-sundrel"), broken, "").empty());
   EXPECT_TRUE(rd_engine_candidates(std::nullopt, broken, "").empty());
-}
-
-// A desktop file's name need not be UTF-8; the list is written out as JSON text all the same.
-TEST(DesktopEntry, AnIdThatIsNotUtf8IsAnsweredAsText) {
-  const auto app = read_desktop_entry("[Desktop Entry]\nType=Application\nName=Other\n", "vemra-\xFF.desktop");
-  ASSERT_TRUE(app);
-  EXPECT_EQ(app->at("key"), "vemra-\xEF\xBF\xBD.desktop");
-  EXPECT_NO_THROW((void)app->dump());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The remote-desktop commands in this build and, by their panel address, in a remote-desktop
+// The remote-desktop commands, by their panel address, in a remote-desktop
 // build, against a stand-in engine and stand-in pkexec.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 
 #include "programs/standins.h"
 #include "src/programs/remote_desktop.h"
-#include "vemra/build_config.h"
 
 namespace vemra::programs {
 namespace {
@@ -17,15 +16,6 @@ using namespace vemra::testing;
 using nlohmann::json;
 
 const std::string kRdPanel = "https://app.vemra.test/app/remote-desktop?standalone=1";
-
-TEST(RemoteDesktop, ThisBuildIsNotTheRemoteDesktopApp) {
-  const std::string not_rd = "not the remote-desktop app";
-  EXPECT_EQ(vemra_rd_info(build::PANEL_URL).error(), not_rd);
-  EXPECT_EQ(vemra_rd_start(build::PANEL_URL).error(), not_rd);
-  EXPECT_EQ(vemra_rd_new_password(build::PANEL_URL).error(), not_rd);
-  EXPECT_EQ(vemra_rd_set_password(build::PANEL_URL, "short").error(), not_rd);
-  EXPECT_EQ(vemra_rd_set_password(build::PANEL_URL, "long enough").error(), not_rd);
-}
 
 class RdBuild : public ::testing::Test {
  protected:
@@ -163,6 +153,14 @@ TEST_F(RdBuild, AMissingPkexecAnswersTheOsText) {
   PathFirst only(standins.bin(), true);
   EXPECT_EQ(vemra_rd_start(kRdPanel).error(), "No such file or directory (os error 2)");
   EXPECT_EQ(vemra_rd_set_password(kRdPanel, "long enough").error(), "No such file or directory (os error 2)");
+}
+
+TEST(RdElevatedStart, PkexecWithSeparateArguments) {
+  ElevatedStart start = rd_elevated_start("/opt/x/engine/vemraremotedesktop", {"--password", "a 'b\" c"}, true);
+  EXPECT_EQ(start.argv,
+            (std::vector<std::string>{"pkexec", "/opt/x/engine/vemraremotedesktop", "--password", "a 'b\" c"}));
+  EXPECT_TRUE(start.wait);
+  EXPECT_FALSE(rd_elevated_start("/e", {"--install-service"}, false).wait);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The text rules on Linux, by ICU.
 #include "src/commands/unicode_text.h"
 
 #include <unicode/locid.h>
