@@ -28,4 +28,19 @@ std::string first_characters(std::string_view text, std::size_t count);
 // Lower case by Unicode's rules (the root locale).
 std::string unicode_lower(std::string_view text);
 
+// One code point read from UTF-8: `code` is kIllFormed for an ill-formed sequence, and `next` is
+// past the code point or past the ill-formed sequence's maximal subpart.
+inline constexpr char32_t kIllFormed = 0xFFFFFFFF;
+struct DecodedCodePoint {
+  char32_t code;
+  std::size_t next;
+};
+// The code point that begins at `at` (< text.size()).
+DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t at);
+
+// True for a character a script text writes as an escape: a control, format, private-use,
+// unassigned or surrogate code point, a separator other than the space, and a grapheme-extending
+// (combining) character.
+bool is_unprintable_or_combining(char32_t code);
+
 }  // namespace vemra::commands

@@ -86,4 +86,30 @@ std::string unicode_lower(std::string_view text) {
   return lowered;
 }
 
+DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t at) {
+  auto i = static_cast<std::int32_t>(at);
+  UChar32 c;
+  U8_NEXT(bytes_of(text), i, length_of(text), c);
+  return {c < 0 ? kIllFormed : static_cast<char32_t>(c), static_cast<std::size_t>(i)};
+}
+
+bool is_unprintable_or_combining(char32_t code) {
+  const auto c = static_cast<UChar32>(code);
+  if (u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) return true;
+  switch (u_charType(c)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_PRIVATE_USE_CHAR:
+    case U_UNASSIGNED:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+      return true;
+    case U_SPACE_SEPARATOR:
+      return c != ' ';
+    default:
+      return false;
+  }
+}
+
 }  // namespace vemra::commands

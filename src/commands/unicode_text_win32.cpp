@@ -13,22 +13,16 @@
 namespace vemra::commands {
 namespace {
 
-constexpr std::uint32_t kIllFormed = 0xFFFFFFFF;
-
-struct Decoded {
-  std::uint32_t code;  // kIllFormed for an ill-formed sequence
-  std::size_t next;    // past the code point, or past the ill-formed sequence's maximal subpart
-};
-
 bool in(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
 
-// The code point that begins at `at` (< text.size()).
-Decoded decode_at(std::string_view text, std::size_t at) {
+}  // namespace
+
+DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
   if (lead < 0x80) return {lead, at + 1};
   std::size_t trail_count;
-  std::uint32_t code;
+  char32_t code;
   unsigned char second_low = 0x80;
   unsigned char second_high = 0xBF;
   if (in(lead, 0xC2, 0xDF)) {
@@ -57,7 +51,9 @@ Decoded decode_at(std::string_view text, std::size_t at) {
   return {code, i};
 }
 
-bool is_white_space(std::uint32_t code) {
+namespace {
+
+bool is_white_space(char32_t code) {
   return (code >= 0x09 && code <= 0x0D) || code == 0x20 || code == 0x85 || code == 0xA0 || code == 0x1680 ||
          (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x2029 || code == 0x202F ||
          code == 0x205F || code == 0x3000;
@@ -67,7 +63,7 @@ bool is_white_space(std::uint32_t code) {
 std::size_t white_space_prefix(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
-    Decoded d = decode_at(text, at);
+    DecodedCodePoint d = decode_utf8_at(text, at);
     if (d.code == kIllFormed || !is_white_space(d.code)) break;
     at = d.next;
   }
@@ -78,7 +74,7 @@ std::size_t white_space_prefix(std::string_view text) {
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
-    Decoded d = decode_at(bytes, at);
+    DecodedCodePoint d = decode_utf8_at(bytes, at);
     if (d.code == kIllFormed) return false;
     at = d.next;
   }
@@ -89,7 +85,7 @@ std::string lossy_utf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size();) {
-    Decoded d = decode_at(bytes, at);
+    DecodedCodePoint d = decode_utf8_at(bytes, at);
     if (d.code == kIllFormed) {
       text += "\xEF\xBF\xBD";
     } else {
@@ -106,7 +102,7 @@ std::string_view trim_white_space(std::string_view text) {
   // sequence counts as such and so stops the trim, as reading backwards would.
   std::size_t end = begin;
   for (std::size_t at = begin; at < text.size();) {
-    Decoded d = decode_at(text, at);
+    DecodedCodePoint d = decode_utf8_at(text, at);
     if (d.code == kIllFormed || !is_white_space(d.code)) end = d.next;
     at = d.next;
   }
@@ -119,7 +115,7 @@ bool is_blank(std::string_view text) { return white_space_prefix(text) == text.s
 
 std::string first_characters(std::string_view text, std::size_t count) {
   std::size_t at = 0;
-  for (std::size_t taken = 0; taken < count && at < text.size(); ++taken) at = decode_at(text, at).next;
+  for (std::size_t taken = 0; taken < count && at < text.size(); ++taken) at = decode_utf8_at(text, at).next;
   return std::string(text.substr(0, at));
 }
 
@@ -135,6 +131,22 @@ std::string unicode_lower(std::string_view text) {
                        nullptr, 0);
   lowered.resize(static_cast<std::size_t>(size > 0 ? size : 0));
   return platform::to_utf8(lowered);
+}
+
+bool is_unprintable_or_combining(char32_t code) {
+  // Private use is fixed for good by Unicode: the BMP's area and planes 15 and 16. Plane 14 holds
+  // only tags, variation selectors (both invisible) and unassigned code points.
+  if ((code >= 0xE000 && code <= 0xF8FF) || code >= 0xE0000) return true;
+  // The system's character types describe the BMP only; other planes are written as they are.
+  if (code > 0xFFFF) return false;
+  if (code >= 0xD800 && code <= 0xDFFF) return true;
+  const wchar_t unit = static_cast<wchar_t>(code);
+  WORD type1 = 0;
+  WORD type3 = 0;
+  if (!GetStringTypeW(CT_CTYPE1, &unit, 1, &type1) || !GetStringTypeW(CT_CTYPE3, &unit, 1, &type3)) return true;
+  if (!(type1 & C1_DEFINED) || (type1 & C1_CNTRL)) return true;  // the system counts format characters as controls
+  if ((type1 & (C1_SPACE | C1_BLANK)) && code != ' ') return true;
+  return (type3 & C3_NONSPACING) != 0;  // combining marks
 }
 
 }  // namespace vemra::commands

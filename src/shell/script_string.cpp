@@ -1,52 +1,32 @@
 #include "src/shell/script_string.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
+#include <cstdint>
 #include <cstdio>
+
+#include "src/commands/unicode_text.h"
 
 namespace vemra::shell {
 namespace {
 
-bool printable(UChar32 c) {
-  switch (u_charType(c)) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_SURROGATE:
-    case U_PRIVATE_USE_CHAR:
-    case U_UNASSIGNED:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return false;
-    case U_SPACE_SEPARATOR:
-      return c == ' ';
-    default:
-      return true;
-  }
-}
-
-void append_code_point_escape(std::string& out, UChar32 c) {
+void append_code_point_escape(std::string& out, char32_t c) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
   out += buffer;
 }
 
-bool is_ascii_digit(std::string_view text, std::int32_t at) {
-  return at < static_cast<std::int32_t>(text.size()) && text[at] >= '0' && text[at] <= '9';
-}
+bool is_ascii_digit(std::string_view text, std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; }
 
 }  // namespace
 
 std::string script_string(std::string_view text) {
   std::string out = "\"";
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    const commands::DecodedCodePoint decoded = commands::decode_utf8_at(text, i);
+    i = decoded.next;
+    const char32_t c = decoded.code;
+    if (c == commands::kIllFormed) {
       append_code_point_escape(out, 0xFFFD);
       continue;
     }
@@ -65,7 +45,7 @@ std::string script_string(std::string_view text) {
         continue;
       default: break;
     }
-    if (!printable(c) || u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND))
+    if (commands::is_unprintable_or_combining(c))
       append_code_point_escape(out, c);
     else
       out.append(text.substr(start, i - start));

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstdint>
 #include <optional>
@@ -7,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/downloads/base64_reference.h"
 #include "src/downloads/base64.h"
 
 namespace vemra::downloads {
@@ -14,14 +14,7 @@ namespace {
 
 std::string as_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-// OpenSSL's encoder is the reference: padded standard base64.
-std::string reference_encode(const std::vector<std::uint8_t>& bytes) {
-  std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
-                          static_cast<int>(bytes.size()));
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
+std::string reference_encode(const std::vector<std::uint8_t>& bytes) { return testing::reference_base64(as_text(bytes)); }
 
 struct DecodeCase {
   std::string text;

@@ -18,6 +18,7 @@
 #include "src/downloads/installer_launch.h"
 #include "src/downloads/sibrel_install.h"
 #include "src/downloads/update_install.h"
+#include "tests/downloads/base64_reference.h"
 #include "tests/platform/standin_record_win32.h"
 
 namespace vemra::downloads {
@@ -27,20 +28,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::eventually;
 using testing::StandinRecord;
-
-// Unpadded, as the decoder reads it too.
-std::string encode_base64(const std::string& bytes) {
-  static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  unsigned bits = 0;
-  int pending = 0;
-  for (unsigned char byte : bytes) {
-    bits = (bits << 8) | byte;
-    for (pending += 8; pending >= 6; pending -= 6) text += kAlphabet[(bits >> (pending - 6)) & 63];
-  }
-  if (pending > 0) text += kAlphabet[(bits << (6 - pending)) & 63];
-  return text;
-}
+using testing::reference_base64;
 
 std::string read_bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -62,7 +50,7 @@ class DownloadsOnWindows : public ::testing::Test {
   std::string stream_sibrel(const std::string& name, const std::string& bytes, std::optional<std::uint64_t> total) {
     auto path = vemra_sibrel_begin(sibrel, temp, name, total);
     EXPECT_TRUE(path.ok()) << path.error();
-    EXPECT_TRUE(vemra_sibrel_chunk(sibrel, encode_base64(bytes)).ok());
+    EXPECT_TRUE(vemra_sibrel_chunk(sibrel, reference_base64(bytes)).ok());
     return path.ok() ? path.value().get<std::string>() : "";
   }
 
@@ -129,11 +117,11 @@ TEST_F(DownloadsOnWindows, UpdateInstallStartsTheInstallerThroughCmdAndAsksForTh
   EXPECT_EQ(vemra_update_install(update, exit).error(), "incomplete download");
   const std::string bytes = installer_bytes();
   begin_update("Setup.exe", bytes.size() + 1);
-  ASSERT_TRUE(vemra_update_chunk(update, encode_base64(bytes), {}).ok());
+  ASSERT_TRUE(vemra_update_chunk(update, reference_base64(bytes), {}).ok());
   EXPECT_EQ(vemra_update_install(update, exit).error(), "size mismatch");
 
   const std::string path = begin_update("Setup.exe", bytes.size());
-  ASSERT_TRUE(vemra_update_chunk(update, encode_base64(bytes), {}).ok());
+  ASSERT_TRUE(vemra_update_chunk(update, reference_base64(bytes), {}).ok());
   auto answer = vemra_update_install(update, exit);
   ASSERT_TRUE(answer.ok()) << answer.error();
   EXPECT_EQ(answer.value(), json(path));

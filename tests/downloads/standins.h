@@ -1,26 +1,20 @@
 // Stand-in openers and msiexec on a private PATH that record how they were started.
 #pragma once
 
-#include <openssl/evp.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/downloads/base64_reference.h"
 #include "tests/platform/standin_program.h"
 #include "tests/platform/test_folder.h"
 #include "src/downloads/download_slots.h"
 
 namespace vemra::testing {
 
-inline std::string encode_base64(const std::string& bytes) {
-  std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
+inline std::string encode_base64(const std::string& bytes) { return reference_base64(bytes); }
 
 // A private PATH holding the stand-in "xdg-open", "msiexec" and "pkexec", and the record they
 // write to.

@@ -11,8 +11,11 @@
 
 #include "tests/platform/standin_program.h"
 #include "tests/platform/test_folder.h"
+#include "tests/support/scoped_env.h"
 
 namespace vemra::testing {
+
+using test_support::ScopedEnv;
 
 // A recording program that first notes whether it was given a standard input at all (in
 // "$STANDIN_RECORD.stdin", before the shell opens anything that could take descriptor 0) and
@@ -23,32 +26,6 @@ inline std::string printing_program() {
          "[ -n \"$STANDIN_PRINT\" ] && cat \"$STANDIN_PRINT\"\n" +
          kRecordingProgram.substr(kRecordingProgram.find('\n') + 1);
 }
-
-// Sets an environment variable (or unsets it, for none) for the life of this object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      ::setenv(name_.c_str(), saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> saved_;
-};
 
 class ProgramStandIns {
  public:

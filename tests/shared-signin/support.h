@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scoped_env.h"
+
 
 namespace signin_test {
 
@@ -30,16 +32,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Sets (or, with nullopt, unsets) an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value);
-  ~ScopedEnv();
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using vemra::test_support::ScopedEnv;
 
 // The lock helper program, started with its arguments; its standard output is
 // a pipe the test reads.

@@ -132,13 +132,6 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-  if (const char* old = std::getenv(name)) old_ = old;
-  _putenv_s(name, value ? value->c_str() : "");  // an empty value removes the variable
-}
-
-ScopedEnv::~ScopedEnv() { _putenv_s(name_.c_str(), old_ ? old_->c_str() : ""); }
-
 namespace {
 
 // The helpers' process handles by id: the header keeps only the id.

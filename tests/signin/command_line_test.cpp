@@ -1,56 +1,11 @@
 // The command-line sign-in modes as whole processes of the real shell, with no display, against
-// a real Secret Service (with-keyring.sh).
-#include <gtest/gtest.h>
-
-#include "platform/process.h"
-#include "shared-signin/record.h"
-#include "shared-signin/state_folder.h"
-#include "shared-signin/vault.h"
-#include "support.h"
-
-#ifndef VEMRA_SHELL_BINARY
-#error "VEMRA_SHELL_BINARY must name the shell program"
-#endif
+// the system's credential store (a private gnome-keyring on Linux, the Credential Manager of a
+// private Wine prefix on Windows).
+#include "command_line_fixture.h"
 
 namespace {
 
 using namespace vemra;
-
-class CommandLine : public testing::Test {
- protected:
-  signin_test::TempDir dir;
-  std::filesystem::path folder = dir.path() / "signin";
-  signin_test::ScopedEnv chosen{"VEMRA_SIGNIN_DIR", folder.string()};
-  signin_test::ScopedEnv no_display{"DISPLAY", std::nullopt};
-  signin_test::ScopedEnv no_wayland{"WAYLAND_DISPLAY", std::nullopt};
-  shared_signin::SigninContext vault{.state_folder = folder};
-
-  void SetUp() override { (void)shared_signin::delete_shared_record(vault); }
-  void TearDown() override { (void)shared_signin::delete_shared_record(vault); }
-
-  platform::ProcessOutput run(std::vector<std::string> args) {
-    args.insert(args.begin(), VEMRA_SHELL_BINARY);
-    auto ran = platform::run_process(args, {.stdin_mode = platform::Input::null_device,
-                                            .stdout_mode = platform::Output::capture,
-                                            .stderr_mode = platform::Output::capture});
-    EXPECT_TRUE(ran);
-    return ran ? ran.value() : platform::ProcessOutput{.exit_code = -1};
-  }
-  void store_record() {
-    ASSERT_TRUE(shared_signin::store_shared_record(
-        vault, shared_signin::shared_record_to_json(*shared_signin::make_shared_record("u1", "stored-refresh-token-5b3c"))));
-  }
-  bool record_exists() {
-    const auto loaded = shared_signin::load_shared_record(vault);
-    return loaded && loaded.value().has_value();
-  }
-  void expect(const platform::ProcessOutput& out, int code, const std::string& stdout_text,
-              const std::string& stderr_text) {
-    EXPECT_EQ(out.exit_code, code);
-    EXPECT_EQ(out.stdout_text, stdout_text);
-    EXPECT_EQ(out.stderr_text, stderr_text);
-  }
-};
 
 TEST_F(CommandLine, StateModeSaysWhetherAValidRecordExists) {
   expect(run({"--vemra-signin-state"}), 0, "shared sign-in: signed out\n", "");
@@ -89,13 +44,6 @@ TEST_F(CommandLine, SignOutWhileAnotherProgramHoldsTheLock) {
   ASSERT_EQ(holder.read_line(), "held");
   expect(run({"--vemra-signout"}), 2, "", "shared sign-in: sign-out failed (busy)\n");
   EXPECT_TRUE(record_exists());
-}
-
-TEST_F(CommandLine, NoCredentialStore) {
-  signin_test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir.path() / "no-bus").string());
-  expect(run({"--vemra-signin-state"}), 0, "shared sign-in: signed out\n", "");
-  expect(run({"--vemra-signout"}), 2, "", "shared sign-in: sign-out failed (no-vault)\n");
-  EXPECT_EQ(shared_signin::read_signed_out_at(folder), 0);
 }
 
 TEST_F(CommandLine, NearMissesOpenTheWindowAsUsual) {

@@ -34,7 +34,7 @@ TEST(SigninSwitch, OffOnlyForATrimmedZero) {
 TEST(SigninSwitch, ReadAgainAtEveryCall) {
   signin_test::ScopedEnv env("VEMRA_SHARED_SIGNIN", "0");
   EXPECT_FALSE(shared_signin_enabled());
-  ::setenv("VEMRA_SHARED_SIGNIN", "1", 1);
+  test_support::set_env("VEMRA_SHARED_SIGNIN", "1");
   EXPECT_TRUE(shared_signin_enabled());
 }
 
