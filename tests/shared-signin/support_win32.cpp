@@ -202,7 +202,14 @@ int Helper::wait() {
 }
 
 void Helper::kill_hard() {
-  TerminateProcess(process_of(pid_), 137);
+  // Under load Wine can be slow to end a process: ask again rather than wait for ever.
+  const HANDLE process = process_of(pid_);
+  while (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process, 137);
+    if (WaitForSingleObject(process, 5000) == WAIT_TIMEOUT)
+      std::fprintf(stderr, "lock helper %d still running after TerminateProcess (error %lu)\n", static_cast<int>(pid_),
+                   GetLastError());
+  }
   wait();
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 
+#include "platform/path_text.h"
 #include "src/downloads/download_commands.h"
 #include "src/shell/router.h"
 #include "tests/support/dispatch_test_fixture.h"
@@ -37,7 +38,9 @@ TEST_F(Dispatch, DownloadCommandsReachTheirSlots) {
             "invalid argument `total` for command vemra_update_begin: expected a non-negative whole number or null");
   auto path = call("vemra_update_begin", {{"filename", "Vemra Test Setup.exe"}, {"total", 2}});
   ASSERT_TRUE(path.ok()) << path.error();
-  EXPECT_TRUE(path.value().get<std::string>().ends_with("/vemra-update/VemraTestSetup.exe"));
+  const auto file = platform::path_from_utf8(path.value().get<std::string>());
+  EXPECT_EQ(file.filename(), "VemraTestSetup.exe");
+  EXPECT_EQ(file.parent_path().filename(), "vemra-update");
   EXPECT_EQ(call("vemra_update_chunk", {{"data", "QQ"}}).value(), 1);
   auto emitted = app_.emitted();
   ASSERT_EQ(emitted.size(), 1u);

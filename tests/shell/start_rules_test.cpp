@@ -64,6 +64,9 @@ TEST(ScriptString, EscapesAsTheInitScriptNeeds) {
       {"a\u200Cb", "\"a\\u{200c}b\""},           // format character
       {"e\u0301", "\"e\\u{301}\""},              // combining acute accent
       {"\u00A0\u2028", "\"\\u{a0}\\u{2028}\""},  // separators other than the space
+      {"soft\u00ADhyphen\uFEFF", "\"soft\\u{ad}hyphen\\u{feff}\""},  // format characters
+      {"\uE000\U000F0000", "\"\\u{e000}\\u{f0000}\""},        // private use
+      {"\u0378\U000E0001", "\"\\u{378}\\u{e0001}\""},         // unassigned, a tag
       {"سوندرل 📡", "\"سوندرل 📡\""},
       {"'single'", "\"'single'\""},
       {"bad\xff", "\"bad\\u{fffd}\""},
