@@ -6,6 +6,7 @@ Arguments: the Wine program, vemra-sundrel.exe, the test's Windows tool.
 """
 import os
 import subprocess
+import struct
 import sys
 import tempfile
 import time
@@ -83,6 +84,15 @@ class ProgramModes(unittest.TestCase):
     def test_the_program_carries_its_icon_manifest_and_version(self):
         self.assertEqual(self.run_tool("resources", PROGRAM).splitlines(),
                          ["icon yes", "manifest yes", "product Vemra-sundrel"])
+
+    def test_the_program_is_a_windowed_one_that_opens_no_console(self):
+        with open(PROGRAM, "rb") as program:
+            image = program.read(4096)
+        pe = struct.unpack_from("<I", image, 0x3C)[0]
+        self.assertEqual(image[pe:pe + 4], b"PE\0\0")
+        # The optional header follows the 20-byte file header; its Subsystem field is at 68.
+        subsystem = struct.unpack_from("<H", image, pe + 24 + 68)[0]
+        self.assertEqual(subsystem, 2, "IMAGE_SUBSYSTEM_WINDOWS_GUI")
 
 
 if __name__ == "__main__":
