@@ -8,6 +8,7 @@
 #include "platform/facility_args.h"
 #include "platform/os.h"
 #include "platform/path_facility.h"
+#include "platform/path_text.h"
 
 namespace vemra::platform {
 namespace {
@@ -21,7 +22,7 @@ auto missing = reject_missing;
 json bundle_type() {
   if (std::getenv("APPIMAGE")) return "appimage";
   auto exe = current_executable();
-  if (exe && exe.value().string().starts_with("/usr/")) return "deb";
+  if (exe && path_to_utf8(exe.value()).starts_with("/usr/")) return "deb";
   return nullptr;
 }
 

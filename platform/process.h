@@ -48,9 +48,10 @@ struct ProcessOutput {
 // error text of EINVAL ("Invalid argument (os error 22)"): the OS would cut it there.
 //
 // On Windows (process_win32.cpp) the arguments are quoted by the rules the C runtime reads
-// them back with, the program is found as CreateProcessW finds a command line's first word, the
-// exit code is the process's own 32-bit code, and the error texts are FormatMessageW's; a NUL
-// is refused there with the text of ERROR_INVALID_PARAMETER.
+// them back with, on a cmd.exe line so that cmd reads none of them (windows_command_line.h);
+// the program is found as CreateProcessW finds a command line's first word, the exit code is
+// the process's own 32-bit code, and the error texts are FormatMessageW's; a NUL is refused
+// there with the text of ERROR_INVALID_PARAMETER.
 //
 // On Linux, an argv of cmd.exe's `start`, "cmd" "/C" "start" <title> ["/wait"] <program> <args...>, is
 // carried out by the layer in windows_start.h instead (this system has no cmd.exe); any other

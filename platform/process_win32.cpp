@@ -7,6 +7,7 @@
 
 #include "platform/os_error.h"
 #include "platform/text_win32.h"
+#include "platform/windows_command_line.h"
 
 namespace vemra::platform {
 namespace {
@@ -33,39 +34,6 @@ class Handle {
 };
 
 int last_error() { return static_cast<int>(GetLastError()); }
-
-// One argument as the C runtime's parser reads it back: quoted when it is empty or holds a
-// blank or a quote; backslashes count only before a quote, where each is doubled.
-void append_quoted(std::wstring& line, const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    line += arg;
-    return;
-  }
-  line += L'"';
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') line.append(backslashes * 2 + 1, L'\\');
-    else line.append(backslashes, L'\\');
-    backslashes = 0;
-    line += c;
-  }
-  // The closing quote must not be escaped by the argument's own trailing backslashes.
-  line.append(backslashes * 2, L'\\');
-  line += L'"';
-}
-
-std::wstring command_line(const std::vector<std::string>& argv) {
-  std::wstring line;
-  for (const std::string& arg : argv) {
-    if (!line.empty()) line += L' ';
-    append_quoted(line, to_wide(arg));
-  }
-  return line;
-}
 
 // The handles a child gets as its standard streams, each made inheritable for it alone.
 struct ChildStreams {
@@ -200,7 +168,7 @@ Result<Started> spawn(const std::vector<std::string>& argv, const ProcessOptions
   // Explorer would start it.
   DWORD flags = CREATE_UNICODE_ENVIRONMENT | (options.no_console ? CREATE_NO_WINDOW : 0) |
                 (inherit.list() ? EXTENDED_STARTUPINFO_PRESENT : 0);
-  std::wstring line = command_line(argv);
+  std::wstring line = to_wide(windows_command_line(argv));
   PROCESS_INFORMATION info{};
   // No application name: the program is found as Windows finds the first word of a command
   // line (the shell's folder, the current folder, the system folders, then PATH; ".exe" added).

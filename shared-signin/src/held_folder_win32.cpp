@@ -39,9 +39,10 @@ HeldFolder::~HeldFolder() {
 Expected<HeldFolder, std::string> hold_folder(const std::filesystem::path& given, Hold mode) {
   const std::filesystem::path folder = without_trailing_separators(given);
   if (mode == Hold::Create) {
-    std::error_code ec;
-    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);
-    if (ec) return fail(ec.message());
+    // A parent that cannot be made fails the folder below, with the system's own error code:
+    // std::filesystem's here is the C runtime's errno.
+    std::error_code ignored;
+    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ignored);
     if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
       return fail(error_text(GetLastError()));
   }

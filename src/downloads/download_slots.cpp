@@ -54,7 +54,7 @@ platform::CommandResult begin_download(DownloadSlot& slot, const fs::path& temp_
   if (!folder) return folder.failure();
 
   if (auto made = make_fresh_file(*folder.value(), name.value()); !made) return made.failure();
-  fs::path file = folder_path / name.value();
+  fs::path file = folder_path / platform::path_from_utf8(name.value());
 
   auto guard = slot.lock();
   if (!guard) return guard.failure();
@@ -87,9 +87,8 @@ platform::Result<UpdateProgress> append_chunk(DownloadSlot& slot, std::string_vi
   if (!guard) return guard.failure();
   DownloadState& state = guard.value().state();
   if (!state.file_path) return platform::CommandError{"no download in progress"};
-  if (auto appended = append_to_file(*state.folder, state.file_path->filename().string(), bytes, *length); !appended) {
-    return appended.failure();
-  }
+  const std::string name = platform::path_to_utf8(state.file_path->filename());
+  if (auto appended = append_to_file(*state.folder, name, bytes, *length); !appended) return appended.failure();
   state.received += *length;
   return update_progress(state.received, state.total);
 }
@@ -125,7 +124,7 @@ platform::CommandResult vemra_sibrel_cancel(SibrelSlot& slot) {
   if (!guard) return guard.failure();
   DownloadState& state = guard.value().state();
   if (auto file = std::exchange(state.file_path, std::nullopt)) {
-    remove_file(*state.folder, file->filename().string());
+    remove_file(*state.folder, platform::path_to_utf8(file->filename()));
   }
   state.folder.reset();
   state.total = 0;

@@ -38,34 +38,4 @@ InstallerLaunch sibrel_launch(const std::filesystem::path& file) {
           .needs_execute_bit = lowered_ascii(platform::path_to_utf8(file.filename())).ends_with(".appimage")};
 }
 
-std::string quote_windows_argument(std::string_view argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos) {
-    return std::string(argument);
-  }
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes mean themselves unless a quote follows them.
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted.push_back(c);
-  }
-  quoted.append(backslashes * 2, '\\');  // before the closing quote
-  quoted.push_back('"');
-  return quoted;
-}
-
-std::string windows_command_line(const std::vector<std::string>& argv) {
-  std::string line;
-  for (const std::string& argument : argv) {
-    if (!line.empty()) line.push_back(' ');
-    line += quote_windows_argument(argument);
-  }
-  return line;
-}
-
 }  // namespace vemra::downloads

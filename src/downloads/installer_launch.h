@@ -1,11 +1,10 @@
 // How the shell starts installers: the program and arguments for a self-update and for an
-// add-on run, and the Windows command-line quoting their arguments go through there.
+// add-on run (on Windows quoted into cmd.exe's command line by platform/windows_command_line.h).
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace vemra::downloads {
@@ -37,15 +36,5 @@ std::optional<InstallerLaunch> native_package_launch(const std::string& path);
 // needs it (Linux; Windows has no such bit); a link there is not followed. A failure is left for
 // the start to report.
 void prepare_installer_file(const InstallerLaunch& launch, int folder_fd, const std::string& name);
-
-// One argument as the MSVC runtime's CommandLineToArgvW reads it back: quoted when empty or
-// holding a space, tab or quote; quotes escaped; backslashes doubled only before a quote or
-// the closing quote.
-std::string quote_windows_argument(std::string_view argument);
-
-// A whole argv as one Windows command line, arguments quoted and joined by single spaces.
-// The Windows build hands this to CreateProcessW; on Linux each argument goes to the child as
-// it is.
-std::string windows_command_line(const std::vector<std::string>& argv);
 
 }  // namespace vemra::downloads

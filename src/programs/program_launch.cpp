@@ -18,13 +18,11 @@ bool find_program_exe(const fs::directory_entry& entry) {
 }
 
 platform::Result<std::vector<fs::path>> folder_programs(const fs::path& folder) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return platform::CommandError{platform::os_error_text(ec.value())};
+  auto entries = folder_entries(folder);
+  if (!entries) return entries.failure();
   std::vector<fs::path> programs;
-  // Entries that cannot be read are passed over.
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    if (find_program_exe(*it)) programs.push_back(it->path());
+  for (const fs::directory_entry& entry : entries.value()) {
+    if (find_program_exe(entry)) programs.push_back(entry.path());
   }
   std::sort(programs.begin(), programs.end());
   return programs;

@@ -17,6 +17,11 @@ bool find_program_exe(const std::filesystem::directory_entry& entry);
 // The platform's own programs that carry no ".exe" (`lowered_name` is the entry's name lowered).
 bool is_native_program(const std::filesystem::directory_entry& entry, const std::string& lowered_name);
 
+// The folder's entries that can be read, or the OS error text when it cannot be listed. On
+// Windows that is the listing's own system error code: std::filesystem there answers the C
+// runtime's errno, which is no Win32 code.
+platform::Result<std::vector<std::filesystem::directory_entry>> folder_entries(const std::filesystem::path& folder);
+
 // The folder's programs sorted by their full paths on the exact characters (Tool.exe before
 // app.exe), or the OS error text when the folder cannot be listed.
 platform::Result<std::vector<std::filesystem::path>> folder_programs(const std::filesystem::path& folder);

@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::eventually;
+using testing::StandinPath;
 using testing::StandinRecord;
 using testing::reference_base64;
 
@@ -167,6 +168,69 @@ TEST_F(DownloadsOnWindows, AStartRemovesTheRunsOfShellsThatHaveEnded) {
   EXPECT_FALSE(fs::exists(runs / "run-0123456789abcdef"));
   EXPECT_TRUE(fs::exists(runs / "kept"));
 }
+
+// The temporary folder under a user profile whose name holds what cmd.exe reads in its own
+// command line: a path read outside quotes would be cut there and the rest run as a second
+// command ("evil", a stand-in on PATH), or have %OS% expanded.
+class InstallsUnderAProfileCmdReads : public DownloadsOnWindows, public ::testing::WithParamInterface<std::string> {
+ protected:
+  InstallsUnderAProfileCmdReads() { temp = record.folder() / platform::path_from_utf8(GetParam()) / "Temp"; }
+  StandinPath standins{L"evil", L"msiexec"};
+};
+
+TEST_P(InstallsUnderAProfileCmdReads, AnAddOnRunsAsItselfAndNothingElseRuns) {
+  const std::string path = stream_sibrel("tool.exe", installer_bytes(), std::nullopt);
+  record.exit_with(7);
+  auto answer = vemra_sibrel_install(sibrel, "");
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value().dump(), R"({"exit":7})");
+  auto runs = record.runs();  // cmd has ended: a second command would have run by now
+  ASSERT_EQ(runs.size(), 1u) << (runs.size() > 1 ? runs[1].program : "");
+  EXPECT_EQ(runs[0].program, "tool");
+  EXPECT_EQ(runs[0].args, std::vector<std::string>{"/S"});
+  EXPECT_FALSE(fs::exists(platform::path_from_utf8(path)));
+}
+
+// An .msi add-on is run by msiexec, found by `start` on PATH (the stand-in, not Wine's own),
+// with the path intact; its code comes back through /wait, a failure's code as well.
+TEST_P(InstallsUnderAProfileCmdReads, AnMsiAddOnGoesToMsiexecWithItsPathIntact) {
+  for (int code : {0, 1603}) {
+    const std::string path = stream_sibrel("Tool.MSI", "not really an msi", std::nullopt);
+    record.exit_with(code);
+    auto answer = vemra_sibrel_install(sibrel, "msi");
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(answer.value(), json({{"exit", code}}));
+    auto runs = record.runs();
+    ASSERT_EQ(runs.size(), 1u) << (runs.size() > 1 ? runs[1].program : "");
+    EXPECT_EQ(runs[0].program, "msiexec");
+    ASSERT_EQ(runs[0].args.size(), 3u);
+    EXPECT_EQ(runs[0].args[0], "/i");
+    EXPECT_EQ(runs[0].args[2], "/qn");
+    // The file as it was run: moved into a run folder of its own beside where it was filled.
+    const fs::path run = platform::path_from_utf8(runs[0].args[1]);
+    EXPECT_EQ(run.filename(), "Tool.MSI");
+    EXPECT_EQ(run.parent_path().parent_path(), platform::path_from_utf8(path).parent_path()) << runs[0].args[1];
+    EXPECT_TRUE(platform::path_to_utf8(run.parent_path().filename()).starts_with("run-")) << runs[0].args[1];
+    EXPECT_FALSE(fs::exists(platform::path_from_utf8(path)));
+    std::error_code ignored;
+    fs::remove(record.folder() / "record", ignored);
+  }
+}
+
+TEST_P(InstallsUnderAProfileCmdReads, AnUpdateStartsAsItself) {
+  const std::string bytes = installer_bytes();
+  begin_update("Setup.exe", bytes.size());
+  ASSERT_TRUE(vemra_update_chunk(update, encode_base64(bytes), {}).ok());
+  auto answer = vemra_update_install(update, {.request_exit = [](int) { return true; }});
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  ASSERT_TRUE(eventually([&] { return !record.runs().empty(); }));
+  EXPECT_EQ(record.runs()[0].program, "Setup");
+  EXPECT_EQ(record.runs()[0].args, (std::vector<std::string>{"/S", "/UPDATE", "/R"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, InstallsUnderAProfileCmdReads,
+                         ::testing::Values("Tom&evil&^x", "Tom & evil", "a(b)c&evil", "x,y;z=w", "p%OS%q",
+                                           "50%&evil&%"));
 
 // Windows has no package manager of its own: a ".deb" add-on goes through `start` like the rest.
 TEST(SibrelLaunchOnWindows, EveryNameGoesThroughStart) {

@@ -14,6 +14,7 @@
 
 #include "platform/os.h"
 #include "platform/os_error.h"
+#include "platform/path_text.h"
 #include "tests/platform/standin_record_win32.h"
 
 namespace vemra::platform {
@@ -179,6 +180,29 @@ TEST(RunAndWait, CmdStartWaitPassesTheProgramsExitCodeThrough) {
                            {.stdin_mode = Input::null_device, .no_console = true});
   ASSERT_TRUE(code.ok()) << code.error();
   EXPECT_EQ(code.value(), 5);
+}
+
+// cmd.exe reads its own line before `start` runs anything: a program under a folder, and
+// arguments, holding what cmd reads reach the program as they are and start nothing else
+// ("evil", a stand-in on PATH, would be the second command of a line cut at a '&').
+TEST(RunAndWait, CmdReadsNothingOfWhatItStarts) {
+  testing::StandinRecord record;
+  testing::StandinPath path{L"evil"};
+  const fs::path folder = record.folder() / L"Tom&evil&^x (1) 50%OS% a,b;c=d";
+  fs::create_directories(folder);
+  fs::copy_file(standin(), folder / "tool.exe");
+  const std::vector<std::string> args = {"a&evil", "x^y",     "(p)",     "%OS%",      "50%",      "%%",       "",
+                                         "back\\", "a,b;c=d", "a|b<c>d", "\xC3\xBCn\xC3\xAF", "a\"&evil", "next&evil"};
+  std::vector<std::string> argv = {"cmd", "/C", "start", "", "/wait", path_to_utf8(folder / "tool.exe")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  record.exit_with(9);
+  auto code = run_and_wait(argv, {.stdin_mode = Input::null_device, .no_console = true});
+  ASSERT_TRUE(code.ok()) << code.error();
+  EXPECT_EQ(code.value(), 9);
+  auto runs = record.runs();
+  ASSERT_EQ(runs.size(), 1u) << (runs.size() > 1 ? runs[1].program : "");
+  EXPECT_EQ(runs[0].program, "tool");
+  EXPECT_EQ(runs[0].args, args);
 }
 
 TEST(StartDetached, ReturnsWithoutWaiting) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -76,6 +77,38 @@ class StandinRecord {
 
  private:
   std::filesystem::path folder_;
+};
+
+// While this lives PATH is only a folder of its own holding copies of the stand-in under the
+// names given: programs found on PATH (by cmd.exe, or by its `start`) are these and nothing of
+// the system's.
+class StandinPath {
+ public:
+  explicit StandinPath(std::initializer_list<const wchar_t*> names) {
+    static int counter = 0;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("standin-path-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(folder_);
+    wchar_t own[MAX_PATH];
+    const std::filesystem::path standin =
+        std::filesystem::path(std::wstring(own, GetModuleFileNameW(nullptr, own, MAX_PATH))).parent_path() /
+        L"vemra-standin.exe";
+    for (const wchar_t* name : names) std::filesystem::copy_file(standin, folder_ / (std::wstring(name) + L".exe"));
+    old_path_.resize(32767);
+    old_path_.resize(GetEnvironmentVariableW(L"PATH", old_path_.data(), static_cast<DWORD>(old_path_.size())));
+    SetEnvironmentVariableW(L"PATH", folder_.c_str());
+  }
+  ~StandinPath() {
+    SetEnvironmentVariableW(L"PATH", old_path_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  StandinPath(const StandinPath&) = delete;
+  StandinPath& operator=(const StandinPath&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+  std::wstring old_path_;
 };
 
 }  // namespace vemra::testing

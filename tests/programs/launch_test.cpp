@@ -55,6 +55,13 @@ TEST_F(Launch, AFolderThatCannotBeListedAnswersTheOsText) {
   fs::permissions(locked, fs::perms::owner_all);
 }
 
+// Whoever runs the test: a missing folder, and a file in the folder's place.
+TEST_F(Launch, AFolderThatCannotBeListedAnswersErrnosText) {
+  fs::path dir = folder("vemra", {"tool.exe"});
+  EXPECT_EQ(folder_programs(dir / "gone").error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(folder_programs(dir / "tool.exe").error(), "Not a directory (os error 20)");
+}
+
 TEST_F(Launch, AFolderStartsItsFirstProgramByExactCharacters) {
   fs::path dir = folder("Vemra Tool", {"unins000.exe", "Tool.exe", "app.exe"});
   ASSERT_TRUE(vemra_sibrel_launch(dir.string()).ok());

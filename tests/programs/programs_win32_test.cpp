@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/os.h"
+#include "platform/os_error.h"
 #include "platform/path_text.h"
 #include "src/programs/installed_programs.h"
 #include "src/programs/installed_query.h"
@@ -107,6 +108,21 @@ TEST_F(LaunchOnWindows, Refusals) {
   };
   for (const Case& c : cases) EXPECT_EQ(vemra_sibrel_launch(c.path).error(), c.error) << c.path;
   EXPECT_TRUE(record.runs().empty());
+}
+
+// A folder that cannot be listed answers the system's own text for the listing's error code,
+// the code Windows gave (a missing folder's ERROR_PATH_NOT_FOUND, a file's ERROR_DIRECTORY, or
+// ERROR_INVALID_NAME under Wine), never a C runtime's errno read as one.
+TEST_F(LaunchOnWindows, AFolderThatCannotBeListedAnswersTheSystemsText) {
+  touch(root / "Vemra" / "tool.exe");
+  auto missing = folder_programs(root / "Vemra" / "gone");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), platform::os_error_text(ERROR_PATH_NOT_FOUND));
+  auto file = folder_programs(root / "Vemra" / "tool.exe");
+  ASSERT_FALSE(file.ok());
+  EXPECT_TRUE(file.error() == platform::os_error_text(ERROR_DIRECTORY) ||
+              file.error() == platform::os_error_text(ERROR_INVALID_NAME))
+      << file.error();
 }
 
 class RdOnWindows : public ::testing::Test {

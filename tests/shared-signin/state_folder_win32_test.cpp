@@ -7,6 +7,7 @@
 #include "shared-signin/device_lock.h"
 #include "shared-signin/state_folder.h"
 #include "support.h"
+#include "text_win32.h"
 
 using namespace vemra::shared_signin;
 using namespace std::chrono_literals;
@@ -75,6 +76,17 @@ TEST(StateFolder, AFileInTheFoldersPlaceIsRefused) {
   const auto lock = acquire_device_lock(dir.path() / "state", 0s);
   ASSERT_FALSE(lock);
   EXPECT_EQ(lock.error().kind, LockError::Io);
+}
+
+// A parent that cannot be made answers the system's text for the folder's creation, not the C
+// runtime's message std::filesystem gives for it.
+TEST(StateFolder, AFileInAParentsPlaceAnswersTheSystemsText) {
+  const TempDir dir;
+  signin_test::write_file(dir.path() / "file", "x");
+  const auto lock = acquire_device_lock(dir.path() / "file" / "below" / "state", 0s);
+  ASSERT_FALSE(lock);
+  EXPECT_EQ(lock.error().kind, LockError::Io);
+  EXPECT_EQ(lock.error().text, win32::error_text(ERROR_PATH_NOT_FOUND));
 }
 
 TEST(StateFolder, ALinkInTheFoldersPlaceIsRefused) {
