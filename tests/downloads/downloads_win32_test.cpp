@@ -220,7 +220,7 @@ TEST_P(InstallsUnderAProfileCmdReads, AnMsiAddOnGoesToMsiexecWithItsPathIntact) 
 TEST_P(InstallsUnderAProfileCmdReads, AnUpdateStartsAsItself) {
   const std::string bytes = installer_bytes();
   begin_update("Setup.exe", bytes.size());
-  ASSERT_TRUE(vemra_update_chunk(update, encode_base64(bytes), {}).ok());
+  ASSERT_TRUE(vemra_update_chunk(update, reference_base64(bytes), {}).ok());
   auto answer = vemra_update_install(update, {.request_exit = [](int) { return true; }});
   ASSERT_TRUE(answer.ok()) << answer.error();
   ASSERT_TRUE(eventually([&] { return !record.runs().empty(); }));

@@ -1,25 +1,13 @@
 // The core facilities behind the call dispatch, against the in-memory backend.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "platform/call_dispatch.h"
-#include "platform/core_facilities.h"
-#include "tests/support/dispatch_test_fixture.h"
+#include "tests/platform/core_facilities_fixture.h"
 #include "vemra/build_config.h"
 
 namespace vemra::platform {
 namespace {
 
 using nlohmann::json;
-
-// The application's own handler, left out: every call here is the platform's.
-bool answers_nothing(InvokeCall&) { return false; }
-
-class CoreFacilities : public test_support::DispatchTest {
- protected:
-  CoreFacilities() : DispatchTest(answers_nothing) {}
-};
 
 TEST_F(CoreFacilities, NotFoundAfterTheCheck) {
   EXPECT_EQ(call("ferlu_devtools").error(), "Command ferlu_devtools not found");
@@ -100,19 +88,6 @@ TEST_F(CoreFacilities, WindowAndWebviewQueriesAnswerForReal) {
   EXPECT_EQ(call("core:window|is_maximized").value(), true);
   EXPECT_EQ(call("core:window|title", {{"label", "nowhere"}}).error(), "window not found");
   EXPECT_EQ(call("core:webview|get_all_webviews").value()[1]["label"], "vemra-game");
-}
-
-TEST_F(CoreFacilities, PathFacility) {
-  EXPECT_EQ(call("core:path|join", {{"paths", {"/a", "b/../c", "d"}}}).value(), "/a/c/d");
-  EXPECT_EQ(call("core:path|normalize", {{"path", "/a/./b//c/"}}).value(), "/a/b/c");
-  EXPECT_EQ(call("core:path|basename", {{"path", "/a/b/file.txt"}, {"ext", ".txt"}}).value(), "file");
-  EXPECT_EQ(call("core:path|dirname", {{"path", "/a/b/file.txt"}}).value(), "/a/b");
-  EXPECT_EQ(call("core:path|extname", {{"path", "/a/b/file.tar.gz"}}).value(), "gz");
-  EXPECT_EQ(call("core:path|is_absolute", {{"path", "rel/x"}}).value(), false);
-  EXPECT_TRUE(call("core:path|resolve_directory", {{"directory", "app_data"}}).value().get<std::string>().ends_with(
-      build::APP_IDENTIFIER));
-  EXPECT_FALSE(call("core:path|resolve_directory", {{"directory", "nowhere"}}).ok());
-  EXPECT_FALSE(call("core:path|join", {{"paths", "not a list"}}).ok());
 }
 
 TEST_F(CoreFacilities, GrantedFacilitiesThatAreNotOfferedSaySo) {
