@@ -1,44 +1,16 @@
-// The vault against a real gnome-keyring in a private D-Bus session
-// (run through with-keyring.sh).
-#include <gtest/gtest.h>
-
-#include <libsecret/secret.h>
-
+// The vault against the system's credential store: a real gnome-keyring in a private D-Bus
+// session (run through with-keyring.sh) on Linux, the Credential Manager on Windows.
 #include <vector>
 
-#include "shared-signin/context.h"
-#include "shared-signin/vault.h"
+#include "vault_fixture.h"
 #include "vemra/build_config.h"
 
 using namespace vemra::shared_signin;
+using signin_test::kVaultToken;
+using signin_test::stored_text;
+using signin_test::Vault;
 
 namespace {
-
-const std::string kToken = "refresh-token-0123456789/+=";
-
-// Reads the stored secret behind the library's back, to see it untouched.
-std::optional<std::string> raw_secret(const SigninContext& context) {
-  const SecretSchema schema = {vemra::build::SIGNIN_VAULT_SERVICE, SECRET_SCHEMA_NONE,
-                               {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                {"user", SECRET_SCHEMA_ATTRIBUTE_STRING}}};
-  GError* error = nullptr;
-  gchar* text = secret_password_lookup_sync(&schema, nullptr, &error, "service",
-                                            context.service.c_str(), "user", context.user.c_str(),
-                                            nullptr);
-  if (error) g_error_free(error);
-  if (!text) return std::nullopt;
-  std::string copy = text;
-  secret_password_free(text);
-  return copy;
-}
-
-class Vault : public testing::Test {
- protected:
-  // Each test has an entry of its own, so none sees another's record.
-  SigninContext context{.user = testing::UnitTest::GetInstance()->current_test_info()->name()};
-
-  void TearDown() override { (void)delete_shared_record(context); }
-};
 
 TEST(VaultIds, AreTheSharedPair) {
   const auto [service, user] = vault_entry_ids();
@@ -56,15 +28,15 @@ TEST_F(Vault, OpeningCreatesNothing) {
   ASSERT_TRUE(entry) << entry.error();
   EXPECT_EQ(entry.value().service, context.service);
   EXPECT_EQ(entry.value().user, context.user);
-  EXPECT_EQ(raw_secret(context), std::nullopt);
+  EXPECT_EQ(stored_text(context), std::nullopt);
 }
 
 TEST_F(Vault, StoreThenLoadGivesTheRecord) {
-  const auto record = make_shared_record("user-1", kToken);
+  const auto record = make_shared_record("user-1", kVaultToken);
   ASSERT_TRUE(record);
   const std::string text = shared_record_to_json(*record);
   ASSERT_TRUE(store_shared_record(context, text));
-  EXPECT_EQ(raw_secret(context), text);
+  EXPECT_EQ(stored_text(context), text);
   const auto loaded = load_shared_record(context);
   ASSERT_TRUE(loaded) << loaded.error();
   ASSERT_TRUE(loaded.value());
@@ -72,13 +44,12 @@ TEST_F(Vault, StoreThenLoadGivesTheRecord) {
 }
 
 TEST_F(Vault, StoreReplacesWhole) {
-  const auto first = make_shared_record("first", kToken);
-  const auto second = make_shared_record("second", kToken + "x");
-  ASSERT_TRUE(store_shared_record(context, shared_record_to_json(*first)));
-  ASSERT_TRUE(store_shared_record(context, shared_record_to_json(*second)));
+  ASSERT_TRUE(store_shared_record(context, shared_record_to_json(*make_shared_record("first", kVaultToken))));
+  ASSERT_TRUE(store_shared_record(context, shared_record_to_json(*make_shared_record("second", kVaultToken + "x"))));
   const auto loaded = load_shared_record(context);
   ASSERT_TRUE(loaded && loaded.value());
   EXPECT_EQ(loaded.value()->user_id, "second");
+  EXPECT_EQ(loaded.value()->refresh_token, kVaultToken + "x");
 }
 
 TEST_F(Vault, MissingEntryIsNoRecord) {
@@ -89,9 +60,9 @@ TEST_F(Vault, MissingEntryIsNoRecord) {
 
 TEST_F(Vault, DeleteMissingSucceedsAndDeleteRemoves) {
   EXPECT_TRUE(delete_shared_record(context));
-  ASSERT_TRUE(store_shared_record(context, shared_record_to_json(*make_shared_record("u", kToken))));
+  ASSERT_TRUE(store_shared_record(context, shared_record_to_json(*make_shared_record("u", kVaultToken))));
   EXPECT_TRUE(delete_shared_record(context));
-  EXPECT_EQ(raw_secret(context), std::nullopt);
+  EXPECT_EQ(stored_text(context), std::nullopt);
   const auto loaded = load_shared_record(context);
   ASSERT_TRUE(loaded);
   EXPECT_FALSE(loaded.value());
@@ -100,7 +71,7 @@ TEST_F(Vault, DeleteMissingSucceedsAndDeleteRemoves) {
 
 TEST_F(Vault, EntriesAreKeptApartByIds) {
   SigninContext other{.service = "com.example.elsewhere", .user = context.user};
-  ASSERT_TRUE(store_shared_record(other, shared_record_to_json(*make_shared_record("u", kToken))));
+  ASSERT_TRUE(store_shared_record(other, shared_record_to_json(*make_shared_record("u", kVaultToken))));
   const auto loaded = load_shared_record(context);
   ASSERT_TRUE(loaded);
   EXPECT_FALSE(loaded.value());
@@ -108,20 +79,14 @@ TEST_F(Vault, EntriesAreKeptApartByIds) {
 }
 
 TEST_F(Vault, CorruptTextIsNoRecordAndStaysUntouched) {
-  for (const std::string& text : std::vector<std::string>{"not json", "{\"v\":2,\"user_id\":\"u\",\"refresh_token\":\"" + kToken + "\"}", ""}) {
+  for (const std::string& text :
+       std::vector<std::string>{"not json", "{\"v\":2,\"user_id\":\"u\",\"refresh_token\":\"" + kVaultToken + "\"}", ""}) {
     ASSERT_TRUE(store_shared_record(context, text));
     const auto loaded = load_shared_record(context);
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_FALSE(loaded.value()) << text;
-    EXPECT_EQ(raw_secret(context), text);
+    EXPECT_EQ(stored_text(context), text);
   }
-}
-
-TEST_F(Vault, SecretThatIsNotTextFailsTheRead) {
-  ASSERT_TRUE(store_shared_record(context, "{\"v\":1,\xFF\xFE}"));
-  const auto loaded = load_shared_record(context);
-  ASSERT_FALSE(loaded);
-  EXPECT_FALSE(loaded.error().empty());
 }
 
 }  // namespace

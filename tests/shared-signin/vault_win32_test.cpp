@@ -1,29 +1,24 @@
-// The vault against the Credential Manager (under Wine in the Windows build's tests).
+// The vault on the Credential Manager: the record's text is the password of one generic
+// credential, in UTF-16LE.
 #include <windows.h>
 #include <wincred.h>
 
-#include <gtest/gtest.h>
-
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "shared-signin/context.h"
-#include "shared-signin/vault.h"
-#include "vemra/build_config.h"
+#include "vault_fixture.h"
 
 using namespace vemra::shared_signin;
+using signin_test::kVaultToken;
+using signin_test::Vault;
 
 namespace {
-
-const std::string kToken = "refresh-token-0123456789/+=";
 
 std::wstring target_of(const SigninContext& context) {
   const std::string target = context.user + "." + context.service;
   return std::wstring(target.begin(), target.end());  // the test ids are ASCII
 }
 
-// Reads the stored password behind the library's back, as bytes, to see its encoding.
+// The stored password as bytes, to see its encoding.
 std::optional<std::string> raw_blob(const SigninContext& context) {
   PCREDENTIALW credential = nullptr;
   if (!CredReadW(target_of(context).c_str(), CRED_TYPE_GENERIC, 0, &credential)) return std::nullopt;
@@ -49,78 +44,31 @@ void write_raw_blob(const SigninContext& context, const std::string& blob) {
   ASSERT_TRUE(CredWriteW(&credential, 0)) << GetLastError();
 }
 
-class Vault : public testing::Test {
- protected:
-  // Each test has an entry of its own, so none sees another's record.
-  SigninContext context{.user = testing::UnitTest::GetInstance()->current_test_info()->name()};
+}  // namespace
 
-  void TearDown() override { (void)delete_shared_record(context); }
-};
+namespace signin_test {
 
-TEST(VaultIds, AreTheSharedPair) {
-  const auto [service, user] = vault_entry_ids();
-  EXPECT_EQ(service, vemra::build::SIGNIN_VAULT_SERVICE);
-  EXPECT_EQ(service.size(), 23u);
-  EXPECT_EQ(user, "shared");
+// The tests' texts are ASCII: each of their characters is one UTF-16 unit below 0x80.
+std::optional<std::string> stored_text(const SigninContext& context) {
+  const auto blob = raw_blob(context);
+  if (!blob) return std::nullopt;
+  std::string text;
+  for (std::size_t i = 0; i + 1 < blob->size(); i += 2) {
+    if ((*blob)[i + 1] != '\0' || static_cast<unsigned char>((*blob)[i]) >= 0x80) return "<not ASCII: " + *blob + ">";
+    text.push_back((*blob)[i]);
+  }
+  if (blob->size() % 2 != 0) return "<odd size: " + *blob + ">";
+  return text;
 }
+
+}  // namespace signin_test
+
+namespace {
 
 TEST_F(Vault, TheRecordIsTheUtf16PasswordOfTheDocumentedTarget) {
-  const auto record = make_shared_record("user-1", kToken);
-  ASSERT_TRUE(record);
-  const std::string text = shared_record_to_json(*record);
+  const std::string text = shared_record_to_json(*make_shared_record("user-1", kVaultToken));
   ASSERT_TRUE(store_shared_record(context, text));
   EXPECT_EQ(raw_blob(context), utf16le(text));
-  const auto loaded = load_shared_record(context);
-  ASSERT_TRUE(loaded) << loaded.error();
-  ASSERT_TRUE(loaded.value());
-  EXPECT_EQ(*loaded.value(), *record);
-}
-
-TEST_F(Vault, OpeningCreatesNothing) {
-  ASSERT_TRUE(open_vault_entry(context));
-  EXPECT_EQ(raw_blob(context), std::nullopt);
-}
-
-TEST_F(Vault, StoreReplacesWhole) {
-  ASSERT_TRUE(store_shared_record(context, shared_record_to_json(*make_shared_record("first", kToken))));
-  ASSERT_TRUE(store_shared_record(context, shared_record_to_json(*make_shared_record("second", kToken + "x"))));
-  const auto loaded = load_shared_record(context);
-  ASSERT_TRUE(loaded && loaded.value());
-  EXPECT_EQ(loaded.value()->user_id, "second");
-  EXPECT_EQ(loaded.value()->refresh_token, kToken + "x");
-}
-
-TEST_F(Vault, MissingEntryIsNoRecordAndDeletingItSucceeds) {
-  const auto loaded = load_shared_record(context);
-  ASSERT_TRUE(loaded) << loaded.error();
-  EXPECT_FALSE(loaded.value());
-  EXPECT_TRUE(delete_shared_record(context));
-  ASSERT_TRUE(store_shared_record(context, shared_record_to_json(*make_shared_record("u", kToken))));
-  EXPECT_TRUE(delete_shared_record(context));
-  EXPECT_EQ(raw_blob(context), std::nullopt);
-  const auto again = load_shared_record(context);
-  ASSERT_TRUE(again);
-  EXPECT_FALSE(again.value());
-}
-
-TEST_F(Vault, EntriesAreKeptApartByIds) {
-  SigninContext other{.service = "com.example.elsewhere", .user = context.user};
-  ASSERT_TRUE(store_shared_record(other, shared_record_to_json(*make_shared_record("u", kToken))));
-  const auto loaded = load_shared_record(context);
-  ASSERT_TRUE(loaded);
-  EXPECT_FALSE(loaded.value());
-  EXPECT_TRUE(delete_shared_record(other));
-}
-
-TEST_F(Vault, CorruptTextIsNoRecordAndStaysUntouched) {
-  for (const std::string& text : std::vector<std::string>{
-           "not json", "{\"v\":2,\"user_id\":\"u\",\"refresh_token\":\"" + kToken + "\"}", ""}) {
-    ASSERT_TRUE(store_shared_record(context, text));
-    const auto loaded = load_shared_record(context);
-    ASSERT_TRUE(loaded) << loaded.error();
-    EXPECT_FALSE(loaded.value()) << text;
-    EXPECT_EQ(raw_blob(context), utf16le(text));
-  }
 }
 
 TEST_F(Vault, PasswordThatIsNotTextFailsTheRead) {
